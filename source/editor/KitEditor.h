@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace thud
+{
+
+class KitProcessor;
+
+class KitEditor final : public juce::AudioProcessorEditor
+{
+public:
+    explicit KitEditor (KitProcessor& processor);
+    ~KitEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    KitProcessor& kit;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)
+};
+
+} // namespace thud

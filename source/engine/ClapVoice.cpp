@@ -1,0 +1,20 @@
+#include "engine/ClapVoice.h"
+
+#include "engine/DrumEngine.h"
+
+namespace thud
+{
+
+void setupClap (Voice& v, DrumEngine& e) noexcept
+{
+    juce::ignoreUnused (e);
+    v.level = 0.0f;
+    v.send = 0.0f;
+}
+
+void renderClap (Voice& v, DrumEngine&, const VoiceOutput&, int) noexcept
+{
+    v.active = false;
+}
+
+} // namespace thud

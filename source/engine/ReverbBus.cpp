@@ -1,0 +1,76 @@
+#include "engine/ReverbBus.h"
+
+#include "engine/ParameterSnapshot.h"
+
+#include <cmath>
+
+namespace thud
+{
+
+ReverbBus::ReverbBus()
+{
+    prepare (48000.0);
+}
+
+void ReverbBus::prepare (double rate)
+{
+    sampleRate = (float) rate;
+    reverb.setSampleRate (rate);
+    openCoef = std::exp (-1.0f / (0.001f * sampleRate));
+    closeCoef = std::exp (-1.0f / (0.03f * sampleRate));
+    reset();
+}
+
+void ReverbBus::reset() noexcept
+{
+    reverb.reset();
+    gateGain = 1.0f;
+    peak = 0.0f;
+    countdown = 0;
+}
+
+void ReverbBus::arm (float gateMs) noexcept
+{
+    countdown = std::max (countdown, (int) (gateMs * 0.001f * sampleRate));
+}
+
+void ReverbBus::process (float* sendLeft, float* sendRight, int numSamples, const ParameterSnapshot& p,
+                         float* outLeft, float* outRight) noexcept
+{
+    if (enabled == 0)
+    {
+        peak = 0.0f;
+        return;
+    }
+
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.3f + 0.68f * p.reverbSize;
+    settings.damping = 0.45f;
+    settings.wetLevel = 0.33f;
+    settings.dryLevel = 0.0f;
+    settings.width = 1.0f;
+    settings.freezeMode = 0.0f;
+    reverb.setParameters (settings);
+    reverb.processStereo (sendLeft, sendRight, numSamples);
+
+    const bool gateOff = p.reverbGate < 1.0f;
+    const float ret = p.reverbReturn;
+    float chunkPeak = 0.0f;
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float target = (gateOff || countdown > 0) ? 1.0f : 0.0f;
+        if (countdown > 0)
+            --countdown;
+        const float c = target > gateGain ? openCoef : closeCoef;
+        gateGain = (gateGain - target) * c + target;
+
+        const float l = gateGain * ret * sendLeft[j];
+        const float r = gateGain * ret * sendRight[j];
+        outLeft[j] += l;
+        outRight[j] += r;
+        chunkPeak = std::max (chunkPeak, std::max (std::abs (l), std::abs (r)));
+    }
+    peak = chunkPeak;
+}
+
+} // namespace thud

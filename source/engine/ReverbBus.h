@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace thud
+{
+
+struct ParameterSnapshot;
+
+// The reverb all sounds share: the framework's reverberator on the summed send, a gate that
+// closes a set time after the last hit that sends to it, and the return level.
+struct ReverbBus
+{
+    int enabled = 1;
+    juce::Reverb reverb;
+    float sampleRate = 48000.0f;
+    float gateGain = 1.0f;
+    float openCoef = 0.0f;    // 1 ms one-pole
+    float closeCoef = 0.0f;   // 30 ms one-pole
+    float peak = 0.0f;        // largest absolute output sample of the last chunk
+    int countdown = 0;        // samples until the gate closes
+
+    ReverbBus();
+
+    void prepare (double rate);
+    void reset() noexcept;
+
+    // Keeps the return open for the gate time after a hit that sends to the reverb.
+    void arm (float gateMs) noexcept;
+
+    // Runs one chunk: processes the send buffers in place and adds the gated return into out.
+    void process (float* sendLeft, float* sendRight, int numSamples, const ParameterSnapshot& p,
+                  float* outLeft, float* outRight) noexcept;
+};
+
+} // namespace thud

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/SignalRoutines.h"
+
+namespace thud
+{
+
+struct Voice;
+struct VoiceOutput;
+class DrumEngine;
+
+// Not synthesized yet: a hit takes a voice and ends at once.
+struct SnareState
+{
+    float unused;
+};
+
+void setupSnare (Voice& v, DrumEngine& engine) noexcept;
+void renderSnare (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
+
+} // namespace thud

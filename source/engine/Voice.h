@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/ClapVoice.h"
+#include "engine/HatVoice.h"
+#include "engine/KickVoice.h"
+#include "engine/SnareVoice.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace thud
+{
+
+// One voice: a fixed-size record that can hold any sound's state, so triggering and stealing
+// never allocate. The sound-specific part is a union of plain records; every field starts at
+// zero unless the sound's setup says otherwise.
+struct Voice
+{
+    int sound;
+    bool active;
+    int age;             // samples rendered since the trigger
+    float level;         // linear, velocity included
+    float send;          // reverb send fraction
+    float width;         // 0 for a mono sound
+    float fade;          // release fade, multiplied by fadeCoef every sample
+    float fadeCoef;      // lowered by chokes and stops
+    int attackSamples;
+    int holdSamples;
+    float env;
+    float decayCoef;
+    double phase1;       // oscillator phases in cycles
+    double phase2;
+
+    union
+    {
+        KickState kick;
+        SnareState snare;
+        ClapState clap;
+        HatState hat;
+    };
+
+    void resetToStart() noexcept
+    {
+        std::memset (static_cast<void*> (this), 0, sizeof (Voice));
+        sound = -1;
+        fade = 1.0f;
+        fadeCoef = 1.0f;
+        env = 1.0f;
+        decayCoef = 1.0f;
+    }
+};
+
+static_assert (std::is_trivially_copyable_v<Voice>);
+
+// Where one voice's samples go during a chunk: its sound's bus rows and the reverb send.
+struct VoiceOutput
+{
+    float* left;
+    float* right;
+    float* sendLeft;
+    float* sendRight;
+
+    // Mid/side into left = M + S, right = M - S; the send takes the same pair after level,
+    // width and fade.
+    void add (int i, float mid, float side, float send) const noexcept
+    {
+        const float l = mid + side, r = mid - side;
+        left[i] += l;
+        right[i] += r;
+        sendLeft[i] += l * send;
+        sendRight[i] += r * send;
+    }
+};
+
+} // namespace thud

@@ -1,0 +1,11 @@
+#include "definition/KitDescription.h"
+
+namespace thud
+{
+
+std::vector<FactoryPreset> makeFactoryPresets()
+{
+    return {};
+}
+
+} // namespace thud

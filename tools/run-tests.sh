@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs the whole test suite:
+# the Release build with all tests, then the sanitizer builds (AddressSanitizer + UBSan with the
+# fuzzers, ThreadSanitizer) with the tests labelled "sanitize".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=${THUDWORK_JOBS:-$(nproc)}
+
+packages=(build-essential cmake ninja-build pkg-config git juce-modules-source
+          libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+          xvfb xauth x11-apps x11-utils xdotool imagemagick libx11-dev)
+if command -v apt-get >/dev/null 2>&1; then
+    sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+# One virtual display for the editor and window tests.
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 91 140); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$n"
+            break
+        fi
+    done
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== Release build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+
+for kind in address thread; do
+    dir="build-$kind"
+    echo "== $kind sanitizer build"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DTHUDWORK_SANITIZE=$kind -DTHUDWORK_BENCH=OFF -DTHUDWORK_TOOLS=OFF \
+        -DTHUDWORK_FUZZ=$([ $kind = address ] && echo ON || echo OFF) >/dev/null
+    cmake --build "$dir" -j "$jobs" --target thudwork_sanitizer_targets
+    ctest --test-dir "$dir" -L sanitize --output-on-failure -j "$jobs" --no-tests=ignore
+done
+
+# Each fuzzer runs for a bounded time on its seed corpus.
+fuzz_seconds=${THUDWORK_FUZZ_SECONDS:-60}
+for fuzzer in build-address/tests/fuzz/thudwork_fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
+    corpus="build-address/fuzz-corpus/$name"
+    mkdir -p "$corpus"
+    cp -n "tests/fuzz/corpus/${name#thudwork_fuzz_}"/* "$corpus"/ 2>/dev/null || true
+    echo "== $name for ${fuzz_seconds}s"
+    HOME=$(mktemp -d) "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    test "${PIPESTATUS[0]}" -eq 0
+done
+
+echo "== Release tests"
+ctest --test-dir build --output-on-failure -j "$jobs"

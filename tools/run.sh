@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the plug-in in Release and installs the bundle where Linux hosts look for VST3 plug-ins.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${THUDWORK_JOBS:-$(nproc)}
+
+packages=(build-essential cmake ninja-build pkg-config juce-modules-source libx11-dev)
+if command -v apt-get >/dev/null 2>&1; then
+    sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUDWORK_TESTS=OFF -DTHUDWORK_BENCH=OFF >/dev/null
+cmake --build build -j "$jobs" --target Thudwork_VST3
+
+dest="$HOME/.vst3/Thudwork.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$dest"
+cp -r build/Thudwork_artefacts/Release/VST3/Thudwork.vst3 "$dest"
+echo "Installed the plug-in: $dest"
