@@ -84,7 +84,8 @@ NoteMap::NoteMap()
 
 uint32_t NoteMap::pack (int pad, int variant, int semitones) noexcept
 {
-    return ((uint32_t) ((semitones + 128) & 255) << 16) | ((uint32_t) (variant & 255) << 8) | (uint32_t) (pad + 1);
+    // Unsigned arithmetic: a restored state may carry any int, and semitones + 128 must not overflow.
+    return ((((uint32_t) semitones + 128u) & 255u) << 16) | (((uint32_t) variant & 255u) << 8) | (uint32_t) (pad + 1);
 }
 
 NoteMapping NoteMap::unpack (uint32_t e) noexcept
