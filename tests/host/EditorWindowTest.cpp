@@ -8,6 +8,10 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
 bool run (const juce::StringArray& command, juce::String* output = nullptr)
@@ -20,6 +24,31 @@ bool run (const juce::StringArray& command, juce::String* output = nullptr)
         *output = text;
     return process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
+
+// Test processes run side by side on one X display; windows of two of them could overlap and
+// take each other's clicks and screenshots. Whoever shows a window holds this lock meanwhile.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
+        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+private:
+    int fd = -1;
+};
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
@@ -45,6 +74,7 @@ struct ShownEditor
         editor->setTopLeftPosition (topLeft);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        editor->toFront (false);
     }
 
     ~ShownEditor()
@@ -59,6 +89,7 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
     if (! thudtest::hasDisplay())
         GTEST_SKIP() << "no DISPLAY: the hosted editor needs an X server";
 
+    const DisplayLock lock;
     thudtest::HostedPlugin plugin;
     ASSERT_TRUE (plugin) << plugin.error;
     constexpr int blockSize = 512;
@@ -109,6 +140,7 @@ TEST (EditorWindow, OpensAndClosesAHundredTimesInOneInstance)
     if (! thudtest::hasDisplay())
         GTEST_SKIP() << "no DISPLAY: the hosted editor needs an X server";
 
+    const DisplayLock lock;
     thudtest::HostedPlugin plugin;
     ASSERT_TRUE (plugin) << plugin.error;
     constexpr int blockSize = 256;
