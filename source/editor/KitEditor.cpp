@@ -1,6 +1,8 @@
 #include "editor/KitEditor.h"
 
+#include "editor/NotesPopup.h"
 #include "editor/NoteTexts.h"
+#include "editor/OutputsPopup.h"
 #include "editor/Pad.h"
 #include "processor/KitProcessor.h"
 
@@ -303,9 +305,12 @@ void KitEditor::rebuildWaveView()
     ++waveViewRebuilds;
 }
 
-std::unique_ptr<juce::Component> KitEditor::createOutputsPopup() { return nullptr; }
+std::unique_ptr<juce::Component> KitEditor::createOutputsPopup()
+{
+    return OutputsPopup::create (kit.getParameters(), kit.getDescription());
+}
 
-std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return nullptr; }
+std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return std::make_unique<NotesPopup> (kit); }
 
 void KitEditor::launchPopup (std::unique_ptr<juce::Component> popup, juce::Component& anchor)
 {

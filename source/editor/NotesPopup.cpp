@@ -1,39 +1,20 @@
 #include "editor/NotesPopup.h"
 
+#include "editor/NoteTexts.h"
 #include "processor/KitProcessor.h"
 
 namespace thud
 {
 namespace
 {
-constexpr juce::uint32 panelColour = 0xFF1C1F26, textColour = 0xFFE6E9EF, alertColour = 0xFFFF6B6B;
 constexpr int rowLimit = 6;   // note names shown per row before "and N more"
 constexpr int refreshMs = 66;
-
-juce::String noteName (int note, int octaveForMiddleC)
-{
-    return juce::MidiMessage::getMidiNoteName (note, true, true, octaveForMiddleC);
-}
-
-juce::String noteListText (const std::vector<int>& notes, int limit)
-{
-    if (notes.empty())
-        return "(no notes)";
-    juce::StringArray names;
-    const int shown = juce::jmin (limit, (int) notes.size());
-    for (int k = 0; k < shown; ++k)
-        names.add (noteName (notes[(size_t) k], 3));
-    auto text = names.joinIntoString (", ");
-    if ((int) notes.size() > limit)
-        text << " and " << ((int) notes.size() - limit) << " more";
-    return text;
-}
 
 void styleHeading (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (12.0f, juce::Font::bold));
-    label.setColour (juce::Label::textColourId, juce::Colour (textColour));
+    label.setColour (juce::Label::textColourId, juce::Colour (palette::text));
 }
 
 void styleBody (juce::Label& label, const juce::String& text)
@@ -97,9 +78,9 @@ NotesPopup::NotesPopup (KitProcessor& p) : processor (p)
         r->name.setFont (juce::Font (12.0f, juce::Font::bold));
         r->name.setColour (juce::Label::textColourId, juce::Colour (sounds[i].colour));
         r->notes.setFont (juce::Font (11.5f, juce::Font::plain));
-        r->notes.setColour (juce::Label::textColourId, juce::Colour (textColour));
+        r->notes.setColour (juce::Label::textColourId, juce::Colour (palette::text));
         r->learn.setClickingTogglesState (true);
-        r->learn.setColour (juce::TextButton::buttonOnColourId, juce::Colour (alertColour));
+        r->learn.setColour (juce::TextButton::buttonOnColourId, juce::Colour (palette::alert));
         r->learn.onClick = [this, r, sound, &map] {
             map.setLearnPad (r->learn.getToggleState() ? sound : -1);
             refresh();
@@ -134,7 +115,7 @@ NotesPopup::~NotesPopup()
 
 void NotesPopup::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (panelColour));
+    g.fillAll (juce::Colour (palette::panel));
 }
 
 void NotesPopup::resized()

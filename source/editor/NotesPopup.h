@@ -51,6 +51,9 @@ public:
     juce::Label& statusLabel() noexcept { return status; }
     juce::Label& keysHeadingLabel() noexcept { return keysHeading; }
     juce::Label& notesHeadingLabel() noexcept { return notesHeading; }
+    juce::Label& fromLabelComponent() noexcept { return fromLabel; }
+    juce::Label& toLabelComponent() noexcept { return toLabel; }
+    juce::Label& rootLabelComponent() noexcept { return rootLabel; }
 
 private:
     void timerCallback() override;

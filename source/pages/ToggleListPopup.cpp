@@ -29,7 +29,7 @@ ToggleListPopup::ToggleListPopup (juce::AudioProcessorValueTreeState& parameters
 
     heading.setText (headingText, juce::dontSendNotification);
     heading.setFont (juce::Font (12.0f, juce::Font::bold));
-    heading.setColour (juce::Label::textColourId, juce::Colour (0xFFE6E9EF));
+    heading.setColour (juce::Label::textColourId, juce::Colour (palette::text));
     addAndMakeVisible (heading);
 
     for (const auto& entry : entries)
