@@ -51,8 +51,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     setLookAndFeel (&lookAndFeel);
 
-    if (presetBar != nullptr)
-        addAndMakeVisible (*presetBar);
+    presetBar = std::make_unique<PresetBar> (&kit.getPresetLibrary(), kit);
+    addAndMakeVisible (*presetBar);
 
     outputsButton.setTooltip ("Send " + word + "s (and the reverb) to their own outputs, for separate DAW mixer tracks");
     outputsButton.onClick = [this] { launchPopup (createOutputsPopup(), outputsButton); };
@@ -202,7 +202,7 @@ void KitEditor::timerCallback()
     auto& tree = kit.getParameters();
     const auto& sounds = kit.getDescription().sounds;
 
-    // The preset bar shows the processor's current preset name here once it is part of the header.
+    presetBar->refreshName();   // follows a state restore or any other change of the current key
 
     const auto isOn = [&tree] (const char* id) {
         const auto* value = id != nullptr ? tree.getRawParameterValue (id) : nullptr;
