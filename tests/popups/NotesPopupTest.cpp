@@ -69,7 +69,8 @@ TEST_P (NotesPopupLayout, ComponentSitsWhereTheLayoutPutsIt)
     EXPECT_EQ (part.getParentComponent(), &popup) << c.name << " must be a child of the popup itself";
 }
 
-INSTANTIATE_TEST_SUITE_P (At580x406, NotesPopupLayout, ::testing::ValuesIn (rectangleCases()));
+INSTANTIATE_TEST_SUITE_P (At580x406, NotesPopupLayout, ::testing::ValuesIn (rectangleCases()),
+                          [] (const auto& info) { return popuptest::testName (info.param.name, info.index); });
 
 TEST (NotesPopup, BoxItemsAndRowTexts)
 {

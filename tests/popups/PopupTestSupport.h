@@ -55,6 +55,15 @@ inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
     return -1;
 }
 
+// A test-name suffix made of letters, digits and underscores, for parameterised tables.
+inline std::string testName (const juce::String& text, size_t index)
+{
+    juce::String out;
+    for (auto c : text)
+        out << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_"));
+    return (out + "_" + juce::String ((int) index)).toStdString();
+}
+
 } // namespace popuptest
 
 #define SKIP_WITHOUT_DISPLAY() \

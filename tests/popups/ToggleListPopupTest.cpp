@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P (Table, ToggleListSize,
                                              SizeCase { "100-char footer, 6 toggles", 6, 100, 280, 243 },
                                              SizeCase { "1-char footer", 0, 1, 280, 57 },
                                              SizeCase { "42-char footer is one line", 1, 42, 280, 83 },
-                                             SizeCase { "43-char footer is two lines", 1, 43, 280, 98 }));
+                                             SizeCase { "43-char footer is two lines", 1, 43, 280, 98 }),
+                          [] (const auto& info) { return popuptest::testName (info.param.what, info.index); });
 
 TEST (ToggleListPopup, FooterLengthCountsCodePointsNotBytes)
 {
