@@ -316,7 +316,7 @@ void KitEditor::launchPopup (std::unique_ptr<juce::Component> popup, juce::Compo
 {
     if (popup == nullptr)
         return;
-    juce::CallOutBox::launchAsynchronously (std::move (popup), anchor.getScreenBounds(), nullptr);
+    launchCallOut (std::move (popup), anchor);   // closes with the editor
 }
 
 } // namespace thud

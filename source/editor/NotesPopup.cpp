@@ -1,6 +1,7 @@
 #include "editor/NotesPopup.h"
 
 #include "editor/NoteTexts.h"
+#include "pages/ToggleListPopup.h"
 #include "processor/KitProcessor.h"
 
 namespace thud
@@ -198,10 +199,9 @@ void NotesPopup::saveDefaultLayout()
         status.setText ("Couldn't save " + NoteMap::userDefaultFile().getFullPathName(), juce::dontSendNotification);
 }
 
-juce::CallOutBox& NotesPopup::show (KitProcessor& processor, const juce::Component& notesButton)
+juce::CallOutBox& NotesPopup::show (KitProcessor& processor, juce::Component& notesButton)
 {
-    return juce::CallOutBox::launchAsynchronously (std::make_unique<NotesPopup> (processor),
-                                                   notesButton.getScreenBounds(), nullptr);
+    return launchCallOut (std::make_unique<NotesPopup> (processor), notesButton);
 }
 
 } // namespace thud

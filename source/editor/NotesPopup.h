@@ -34,7 +34,7 @@ public:
 
     // The click action of the editor's Notes button: a new popup in an asynchronous call-out box
     // pointing at the button; the box owns the popup and deletes it when dismissed.
-    static juce::CallOutBox& show (KitProcessor& processor, const juce::Component& notesButton);
+    static juce::CallOutBox& show (KitProcessor& processor, juce::Component& notesButton);
 
     // Text of the item for MIDI note n in the From, to and Root boxes: "C3  (FL C5)" for 60.
     static juce::String noteItemText (int note);

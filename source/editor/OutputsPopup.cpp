@@ -30,9 +30,9 @@ std::unique_ptr<ToggleListPopup> create (juce::AudioProcessorValueTreeState& par
 }
 
 juce::CallOutBox& show (juce::AudioProcessorValueTreeState& parameters, const KitDescription& description,
-                        const juce::Component& outputsButton)
+                        juce::Component& outputsButton)
 {
-    return ToggleListPopup::launch (create (parameters, description), outputsButton.getScreenBounds());
+    return launchCallOut (create (parameters, description), outputsButton);
 }
 
 } // namespace thud::OutputsPopup

@@ -23,7 +23,7 @@ std::unique_ptr<ToggleListPopup> create (juce::AudioProcessorValueTreeState& par
 // The click action of the editor's Outputs button: the popup in an asynchronous call-out box
 // pointing at the button, owned by the box.
 juce::CallOutBox& show (juce::AudioProcessorValueTreeState& parameters, const KitDescription& description,
-                        const juce::Component& outputsButton);
+                        juce::Component& outputsButton);
 } // namespace OutputsPopup
 
 } // namespace thud

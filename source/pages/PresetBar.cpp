@@ -43,6 +43,9 @@ PresetBar::~PresetBar()
     // An open dialog goes with the bar. Its callback then finds the bar gone and does nothing.
     if (activeDialog != nullptr)
         delete activeDialog.getComponent();
+    // The framework keeps a menu open after its target button has gone; close ours with the bar.
+    if (menuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void PresetBar::resized()
@@ -116,7 +119,13 @@ juce::PopupMenu PresetBar::buildPresetMenu()
 
 void PresetBar::showPresetMenu()
 {
-    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton));
+    // The items carry their own actions; the callback only notes that the menu has closed.
+    menuOpen = true;
+    juce::Component::SafePointer<PresetBar> safeThis (this);
+    buildPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetButton), [safeThis] (int) {
+        if (auto* bar = safeThis.getComponent())
+            bar->menuOpen = false;
+    });
 }
 
 void PresetBar::loadStep (int direction)

@@ -57,6 +57,7 @@ private:
     // The dialog that is open, if any. The modal manager owns it; the bar only closes it when the
     // bar itself goes away, so that no dialog outlives the editor it belongs to.
     juce::Component::SafePointer<juce::AlertWindow> activeDialog;
+    bool menuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

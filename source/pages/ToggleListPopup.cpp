@@ -68,17 +68,64 @@ void ToggleListPopup::resized()
     footer.setBounds (area.withTrimmedTop (6));
 }
 
-juce::CallOutBox& ToggleListPopup::launch (std::unique_ptr<ToggleListPopup> popup, juce::Rectangle<int> screenArea)
+namespace
 {
-    return juce::CallOutBox::launchAsynchronously (std::move (popup), screenArea, nullptr);
+// What the framework's asynchronous call-out box does (own the content, show the box modally,
+// go when it is dismissed), plus one thing it cannot: when the anchor is deleted, box and
+// content are deleted at once instead of on a later message. The modal manager owns this
+// holder as the box's callback and deletes it after the box has been dismissed or deleted.
+class AnchoredCallOut final : public juce::ModalComponentManager::Callback, private juce::ComponentListener
+{
+public:
+    AnchoredCallOut (std::unique_ptr<juce::Component> popup, juce::Component& anchorComponent)
+        : content (std::move (popup)), anchor (&anchorComponent)
+    {
+        box = std::make_unique<juce::CallOutBox> (*content, anchorComponent.getScreenBounds(), nullptr);
+        anchorComponent.addComponentListener (this);
+        box->setVisible (true);
+    }
+
+    ~AnchoredCallOut() override
+    {
+        if (auto* a = anchor.getComponent())
+            a->removeComponentListener (this);
+        box.reset();       // the box first: the content is its child
+        content.reset();
+    }
+
+    juce::CallOutBox& getBox() noexcept { return *box; }
+    void modalStateFinished (int) override {}
+
+private:
+    void componentBeingDeleted (juce::Component& component) override
+    {
+        // Called from the start of ~Component, while the safe pointer still sees the anchor.
+        component.removeComponentListener (this);
+        anchor = nullptr;
+        box.reset();       // the modal manager notices and finishes the modal state later
+        content.reset();
+    }
+
+    std::unique_ptr<juce::Component> content;
+    std::unique_ptr<juce::CallOutBox> box;
+    juce::Component::SafePointer<juce::Component> anchor;
+};
+} // namespace
+
+juce::CallOutBox& launchCallOut (std::unique_ptr<juce::Component> popup, juce::Component& anchor)
+{
+    auto* holder = new AnchoredCallOut (std::move (popup), anchor);
+    auto& box = holder->getBox();
+    box.enterModalState (true, holder);   // from here the modal manager owns the holder
+    return box;
 }
 
 juce::CallOutBox& ToggleListPopup::showLivingTargets (juce::AudioProcessorValueTreeState& parameters,
                                                       const std::vector<LivingTarget>& targets,
-                                                      const juce::Component& targetsButton)
+                                                      juce::Component& targetsButton)
 {
-    return launch (std::make_unique<ToggleListPopup> (parameters, livingHeading, targets, juce::String()),
-                   targetsButton.getScreenBounds());
+    return launchCallOut (std::make_unique<ToggleListPopup> (parameters, livingHeading, targets, juce::String()),
+                          targetsButton);
 }
 
 } // namespace thud

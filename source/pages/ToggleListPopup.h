@@ -14,6 +14,12 @@ namespace thud
 // box of its own on the desktop (the Living targets of a Living knob, the editor's outputs
 // popup), so it carries its own look and feel. Every box is bound to its parameter: ticking it
 // changes the parameter at once, and a change from elsewhere moves the box.
+// Opens a popup in an asynchronous call-out box pointing at the anchor's screen rectangle. The box
+// is a window of its own (no parent component); it owns the popup and deletes it when dismissed.
+// It is also deleted at once when the anchor is (the editor closes): the popup is bound to the
+// processor's parameters and note map, which may go right after the editor.
+juce::CallOutBox& launchCallOut (std::unique_ptr<juce::Component> popup, juce::Component& anchor);
+
 class ToggleListPopup final : public juce::Component
 {
 public:
@@ -30,14 +36,11 @@ public:
     const juce::Label& getHeading() const noexcept { return heading; }
     const juce::Label& getFooter() const noexcept { return footer; }
 
-    // Opens a popup in an asynchronous call-out box pointing at the given screen rectangle. The box
-    // is a window of its own (no parent component); it owns the popup and deletes it when dismissed.
-    static juce::CallOutBox& launch (std::unique_ptr<ToggleListPopup> popup, juce::Rectangle<int> screenArea);
 
     // The click action of a Living knob's Targets button.
     static juce::CallOutBox& showLivingTargets (juce::AudioProcessorValueTreeState& parameters,
                                                 const std::vector<LivingTarget>& targets,
-                                                const juce::Component& targetsButton);
+                                                juce::Component& targetsButton);
 
     static const juce::String livingHeading;   // "Living varies, per hit:"
 
