@@ -1,5 +1,6 @@
 #include "editor/WaveView.h"
 
+#include "pages/DrumLookAndFeel.h"
 #include "processor/KitProcessor.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@ namespace thud
 {
 namespace
 {
-constexpr uint32_t panelColour = 0xFF1C1F26;
-constexpr uint32_t gridColour = 0xFF2B303A;
-constexpr uint32_t dimColour = 0xFF8A93A3;
-constexpr uint32_t alertColour = 0xFFFF6B6B;
-
 // Plot margins: 12 px either side, 24 px above (the title line), 14 px below inside the
 // 20 px the view keeps free at its bottom.
 constexpr int plotX = 12;
@@ -114,7 +110,7 @@ void WaveView::paint (juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
 
-    g.setColour (juce::Colour (panelColour));
+    g.setColour (juce::Colour (palette::panel));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 6.0f);
 
     const int pw = std::max (0, w - 24);
@@ -122,7 +118,7 @@ void WaveView::paint (juce::Graphics& g)
     const float half = (float) ph * 0.5f;
     const float centre = (float) plotY + half;
 
-    g.setColour (juce::Colour (gridColour));
+    g.setColour (juce::Colour (palette::surfaceHigh));
     if (pw > 0)
         g.fillRect (plotX, juce::roundToInt (centre), pw, 1);
 
@@ -147,7 +143,7 @@ void WaveView::paint (juce::Graphics& g)
     g.setFont (juce::Font (11.5f, juce::Font::bold));
     g.drawText (soundName, juce::Rectangle<int> (14, 6, 300, 14), juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (isClipping() ? alertColour : dimColour));
+    g.setColour (juce::Colour (isClipping() ? palette::alert : palette::textDim));
     g.setFont (juce::Font (11.0f, juce::Font::plain));
     g.drawText (infoText(), juce::Rectangle<int> (w - 460, 6, 446, 14), juce::Justification::centredRight, true);
 }

@@ -58,7 +58,7 @@ public:
 private:
     std::vector<std::pair<float, float>> columns;
     juce::String soundName;
-    uint32_t colour = 0xFFE6E9EF;
+    uint32_t colour = 0xFFE6E9EF;   // the palette's text colour until a sound is shown
     double shownSeconds = 0.0;
     double dryMs = 0.0;
     double wetMs = 0.0;

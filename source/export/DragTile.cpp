@@ -1,14 +1,13 @@
 #include "export/DragTile.h"
 
+#include "pages/DrumLookAndFeel.h"
+
 #include <algorithm>
 
 namespace thud
 {
 namespace
 {
-constexpr uint32_t textColour = 0xFFE6E9EF;
-constexpr uint32_t dimColour = 0xFF8A93A3;
-
 DragTile::ExternalDrag& dragOverride()
 {
     static DragTile::ExternalDrag replacement;
@@ -61,12 +60,12 @@ void DragTile::paint (juce::Graphics& g)
     g.setColour (tint);
     g.fillPath (dashed);
 
-    g.setColour (juce::Colour (textColour));
+    g.setColour (juce::Colour (palette::text));
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText ("Drag " + soundName, juce::Rectangle<float> (1.0f, 1.0f, iw, 0.55f * ih),
                 juce::Justification::centredBottom, true);
 
-    g.setColour (juce::Colour (dimColour));
+    g.setColour (juce::Colour (palette::textDim));
     g.setFont (juce::Font (11.0f, juce::Font::plain));
     g.drawText ("into your DAW as a WAV", juce::Rectangle<float> (1.0f, 0.58f * ih + 1.0f, iw, 0.42f * ih),
                 juce::Justification::centredTop, true);
