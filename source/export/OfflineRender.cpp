@@ -13,8 +13,6 @@ namespace thud
 namespace
 {
 constexpr int renderBlock = 512;
-constexpr float audibleLevel = 0.0001f;   // -80 dB: anything quieter counts as the end of the tail
-constexpr int fadeSamples = 64;
 } // namespace
 
 juce::AudioBuffer<float> renderOffline (KitEngine& engine, int sound, double sampleRate, float outputDb,
@@ -49,23 +47,7 @@ juce::AudioBuffer<float> renderOffline (KitEngine& engine, int sound, double sam
             x[i] = KitProcessor::softClip (gain * x[i]);
     }
 
-    int last = 0;
-    for (int i = pos - 1; i >= 0; --i)
-        if (std::abs (left[i]) > audibleLevel || std::abs (right[i]) > audibleLevel)
-        {
-            last = i;
-            break;
-        }
-    const int length = std::min (last + 1 + (int) (sampleRate * 0.01), pos);
-
-    const int t = std::min (length, fadeSamples);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float* x = result.getWritePointer (ch) + (length - t);
-        for (int k = 0; k < t; ++k)
-            x[k] *= 1.0f - (float) k / (float) t;
-    }
-
+    const int length = trimAndFade (result, pos, sampleRate);
     result.setSize (2, length, true, false, true);
     return result;
 }
@@ -97,21 +79,6 @@ juce::File exportsFolder()
     if (! folder.isDirectory())
         folder.createDirectory();
     return folder;
-}
-
-juce::String exportFileName (const juce::String& presetName, const juce::String& soundName)
-{
-    const auto base = presetName.contains ("/") ? presetName.fromLastOccurrenceOf ("/", false, false) : presetName;
-
-    // The legal-name rule alone would cut a long name at 128 characters keeping only ".wav",
-    // which drops the sound name and makes the five files of a kit export overwrite each other.
-    // Shortening the preset part instead keeps the names apart and still within 128 characters.
-    constexpr int maxLength = 128;
-    const auto tail = juce::File::createLegalFileName (" - " + soundName + ".wav");
-    auto head = juce::File::createLegalFileName (base);
-    if (head.length() + tail.length() > maxLength)
-        head = head.substring (0, std::max (0, maxLength - tail.length()));
-    return head + tail;
 }
 
 } // namespace thud

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "export/ExportRules.h"
+
 namespace thud
 {
 
@@ -31,8 +33,6 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
 // create it shows up later, when writing into it fails.
 juce::File exportsFolder();
 
-// "<preset> - <sound>.wav", where <preset> is the part of the preset name after its last "/",
-// made a legal file name.
-juce::String exportFileName (const juce::String& presetName, const juce::String& soundName);
+// exportFileName and the trim and fade that end every render are in ExportRules.h.
 
 } // namespace thud
