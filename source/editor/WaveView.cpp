@@ -51,18 +51,27 @@ void WaveView::rebuild (KitProcessor& processor, int sound)
         return;
 
     ++rebuilds;
+    // Of the dry render only its length is shown. It is let go before the wet render starts, so
+    // that the two 10-second buffers never live at once: a second fresh allocation of that size
+    // costs more in page faults than the dry render itself (see bench/WaveViewBench.cpp).
+    const int drySamples = processor.renderSound (sound, renderRate, false, renderSeconds).getNumSamples();
     const auto wet = processor.renderSound (sound, renderRate, true, renderSeconds);
-    const auto dry = processor.renderSound (sound, renderRate, false, renderSeconds);
-    showRenders (wet, dry, sounds[(size_t) sound].name, sounds[(size_t) sound].colour);
+    showRenders (wet, drySamples, sounds[(size_t) sound].name, sounds[(size_t) sound].colour);
 }
 
 void WaveView::showRenders (const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
                             const juce::String& name, uint32_t soundColour)
 {
+    showRenders (wet, dry.getNumSamples(), name, soundColour);
+}
+
+void WaveView::showRenders (const juce::AudioBuffer<float>& wet, int drySamples, const juce::String& name,
+                            uint32_t soundColour)
+{
     soundName = name;
     colour = soundColour;
 
-    const int64_t D = dry.getNumSamples();
+    const int64_t D = drySamples;
     const int64_t W = wet.getNumSamples();
 
     // The view covers the dry hit and at most 15 % more, so a long reverb tail does not squeeze

@@ -32,6 +32,8 @@ public:
     // The part of the rebuild after the renders: fills every figure from the two results.
     void showRenders (const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
                       const juce::String& soundName, uint32_t soundColour);
+    void showRenders (const juce::AudioBuffer<float>& wet, int drySamples, const juce::String& soundName,
+                      uint32_t soundColour);
 
     // Under 2000 ms the nearest whole millisecond + " ms", from 2000 ms on seconds with two
     // decimals + " s" (1999.6 gives "2000 ms", 2000 gives "2.00 s").
