@@ -28,7 +28,8 @@ protected:
 
     juce::File scratch (const juce::String& name)
     {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("exports-" + name);
+        // Inside the test process's own HOME: parallel test processes must not share it.
+        auto dir = juce::File ("~").getChildFile ("scratch-exports-" + name);
         dir.deleteRecursively();
         dir.createDirectory();
         return dir;
