@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -182,7 +183,14 @@ void groove (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (perSound)->ArgName ("sound")->DenseRange (0, 4);
-BENCHMARK (thirtyTwoHats)->ArgName ("interval")->Arg (1024)->Arg (48128);
-BENCHMARK (thirtyTwoKicks)->ArgName ("interval")->Arg (19200)->Arg (96000);
-BENCHMARK (groove);
+// On a shared machine the fastest of several repetitions is the figure least disturbed by
+// other work: run with --benchmark_repetitions=N to get it as "_min".
+double fastest (const std::vector<double>& v)
+{
+    return *std::min_element (v.begin(), v.end());
+}
+
+BENCHMARK (perSound)->ArgName ("sound")->DenseRange (0, 4)->ComputeStatistics ("min", fastest);
+BENCHMARK (thirtyTwoHats)->ArgName ("interval")->Arg (1024)->Arg (48128)->ComputeStatistics ("min", fastest);
+BENCHMARK (thirtyTwoKicks)->ArgName ("interval")->Arg (19200)->Arg (96000)->ComputeStatistics ("min", fastest);
+BENCHMARK (groove)->ComputeStatistics ("min", fastest);
