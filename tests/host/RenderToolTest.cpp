@@ -126,7 +126,9 @@ constexpr double stepSeconds = 0.125;
 TEST_F (RenderTool, GrooveStemsHaveEnergyOnlyWhereTheirNotesAre)
 {
     const auto base = out.getChildFile ("groove.wav");
-    const auto run = runTool (withPlugin ({ "--stems", "-o", base.getFullPathName() }));
+    // With the hats' send off only the snare and the clap feed the reverb, so its stem must stay
+    // silent until the first snare.
+    const auto run = runTool (withPlugin ({ "--stems", "--set", "hatSpace=0", "-o", base.getFullPathName() }));
     ASSERT_EQ (run.exitCode, 0) << run.errors;
     EXPECT_FALSE (base.exists()) << "with --stems the name is only the base of the stem files";
 
@@ -168,7 +170,7 @@ TEST_F (RenderTool, GrooveStemsHaveEnergyOnlyWhereTheirNotesAre)
     Wav reverb;
     ASSERT_TRUE (readWav (out.getChildFile ("groove - Reverb.wav"), reverb));
     EXPECT_EQ (peak (reverb, 0.0, 0.5), 0.0f) << "nothing sends to the reverb before the first snare";
-    EXPECT_GT (peak (reverb, 0.5, 100.0), 0.001f) << "the snare, clap and hats send to the reverb";
+    EXPECT_GT (peak (reverb, 0.5, 100.0), 0.001f) << "the snare and the clap send to the reverb";
 }
 
 TEST_F (RenderTool, DefaultGrooveMixIsTheSumOfTheSoundsAndFindsTheBundleInHome)
