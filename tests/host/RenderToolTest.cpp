@@ -281,6 +281,33 @@ TEST_P (RenderToolTempo, NotesLandOnTheTempoMap)
 INSTANTIATE_TEST_SUITE_P (Table, RenderToolTempo, testing::Values (TempoCase { "44100", "512" }, TempoCase { "48000", "100" },
                                                                    TempoCase { "96000", "4096" }));
 
+// --set reaches the hosted plug-in in the parameter's own units, and from the first sample: the
+// output level of -6 dB halves every sample of a noise-free kick (both renders stay below the
+// clipper's knee), with no 50 ms gain ramp at the start.
+TEST_F (RenderTool, SetValuesApplyInRealUnitsFromTheFirstSample)
+{
+    const auto mid = writeTempoChangeFile (work.getChildFile ("kicks.mid"));
+    auto render = [&] (const char* output, const char* name) {
+        const auto file = out.getChildFile (name);
+        const auto run = runTool (withPlugin ({ "--midi", mid.getFullPathName(), "--set", "kickClickType=1", "--set",
+                                                juce::String ("output=") + output, "-o", file.getFullPathName() }));
+        EXPECT_EQ (run.exitCode, 0) << run.errors;
+        Wav wav;
+        EXPECT_TRUE (readWav (file, wav));
+        return wav;
+    };
+    const auto unity = render ("0", "unity.wav");
+    const auto lower = render ("-6", "lower.wav");
+    ASSERT_GT (unity.samples.getNumSamples(), 44100);
+    const int n = std::min (unity.samples.getNumSamples(), lower.samples.getNumSamples()) - 64;
+    const float g = juce::Decibels::decibelsToGain (-6.0f);
+    float worst = 0.0f;
+    for (int i = 0; i < n; ++i)
+        worst = std::max (worst, std::abs (lower.samples.getSample (0, i) - g * unity.samples.getSample (0, i)));
+    EXPECT_LT (worst, 3.0e-7f);   // two 24-bit roundings
+    EXPECT_GT (peak (unity, 0.0, 0.05), 0.3f);
+}
+
 // ---------------------------------------------------------------------------------------------
 TEST_F (RenderTool, KitExportWritesFiveFilesNamedAfterThePreset)
 {
