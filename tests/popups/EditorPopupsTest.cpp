@@ -104,6 +104,7 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
         editor->setVisible (true);
         pump (50);
+        popuptest::movePointerOver (*editor);
     }
 
     void showPage (int pageIndex)
