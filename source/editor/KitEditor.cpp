@@ -4,6 +4,7 @@
 #include "editor/NoteTexts.h"
 #include "editor/OutputsPopup.h"
 #include "editor/Pad.h"
+#include "export/OfflineRender.h"
 #include "processor/KitProcessor.h"
 
 #include <cmath>
@@ -76,8 +77,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
         lastHitCounts.push_back (kit.hitCount (i));
     }
 
-    if (waveView != nullptr)
-        addAndMakeVisible (*waveView);
+    waveView = std::make_unique<WaveView>();
+    addAndMakeVisible (*waveView);
 
     for (const auto& definition : description.pages)
         addChildComponent (soundPages.add (std::make_unique<ControlPage> (tree, definition, definition.accentColour)));
@@ -87,16 +88,22 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     exportButton.setTooltip ("Save the selected " + word + " as a WAV file (24-bit, 44.1 kHz, Living off)");
     exportKitButton.setTooltip ("Save every " + word + " as a WAV file into a folder you choose");
+    exports = std::make_unique<ExportActions> (kit, [this] (const juce::String& text, bool isError) { setStatus (text, isError); });
+    exportButton.onClick = [this] { exports->exportSound (selectedSound); };
+    exportKitButton.onClick = [this] { exports->exportKit(); };
     addAndMakeVisible (exportButton);
     addAndMakeVisible (exportKitButton);
 
-    if (dragTile != nullptr)
-        addAndMakeVisible (*dragTile);
+    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); });
+    dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/Quillmoor/"
+                          + description.productName + "/Exports)");
+    addAndMakeVisible (*dragTile);
 
     statusLabel.setFont (juce::Font (11.0f));
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::textDim));
     addAndMakeVisible (statusLabel);
+    statusLabel.setText ("Exports: " + exportsFolder().getFullPathName(), juce::dontSendNotification);
 
     selectSound (0);
 
@@ -185,7 +192,7 @@ void KitEditor::selectSound (int s)
     for (int k = 0; k < soundPages.size(); ++k)
         soundPages[k]->setVisible (k == sounds[(size_t) s].pageIndex);
 
-    // The drag tile takes the sound's name and colour here once it is part of the export area.
+    dragTile->setSound (sounds[(size_t) s].name, sounds[(size_t) s].colour);
 
     exportButton.setButtonText ("Export " + sounds[(size_t) s].name + "...");
     repaint();
@@ -303,6 +310,12 @@ void KitEditor::rebuildWaveView()
     // Each rebuild renders the selected sound offline twice (with and without the reverb) and
     // hands the wave view its columns; the count lets tests see that an idle tick renders nothing.
     ++waveViewRebuilds;
+    waveView->rebuild (kit, selectedSound);
+}
+
+juce::File KitEditor::makeDragFile()
+{
+    return exports->makeDragFile (selectedSound);
 }
 
 std::unique_ptr<juce::Component> KitEditor::createOutputsPopup()

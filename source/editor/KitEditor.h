@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/WaveView.h"
+#include "export/DragTile.h"
+#include "export/ExportActions.h"
 #include "pages/ControlPage.h"
 #include "pages/DrumLookAndFeel.h"
 #include "pages/PresetBar.h"
@@ -36,6 +39,10 @@ public:
 
     // The status line of the export area: dim for success, the alert colour for a failure.
     void setStatus (const juce::String& text, bool isError);
+
+    // The drag tile's file maker: renders the selected sound into the exports folder and returns
+    // the file, or an empty File when it could not be written (the status line says which).
+    juce::File makeDragFile();
 
     // Where every child sits for an editor of the given width.
     struct Layout
@@ -84,14 +91,14 @@ private:
     juce::TextButton outputsButton { "Outputs..." };
     juce::TextButton notesButton { "Notes..." };
     juce::OwnedArray<Pad> pads;
-    std::unique_ptr<juce::Component> waveView;         // the WaveView under the pads
+    std::unique_ptr<WaveView> waveView;                // under the pads
     juce::OwnedArray<ControlPage> soundPages;
     std::unique_ptr<ControlPage> reverbPage;
     juce::TextButton exportButton { "Export..." };
     juce::TextButton exportKitButton { "Export Kit..." };
-    std::unique_ptr<juce::Component> dragTile;         // the DragTile of the export area
+    std::unique_ptr<DragTile> dragTile;                // the export area's drag source
     juce::Label statusLabel;
-    std::unique_ptr<juce::FileChooser> fileChooser;    // the last export's chooser
+    std::unique_ptr<ExportActions> exports;            // the export buttons' actions; owns the last chooser
     int selectedSound = 0;
     std::vector<uint32_t> lastHitCounts;
     // Impossible starting values, so the first tick fills in the note texts and the wave view.

@@ -1,6 +1,7 @@
 #include "processor/KitProcessor.h"
 
 #include "editor/KitEditor.h"
+#include "export/OfflineRender.h"
 
 #include <cmath>
 
@@ -89,7 +90,10 @@ float KitProcessor::softClip (float x) noexcept
     const float a = std::abs (x);
     if (a <= knee)
         return x;
-    const float y = knee + headroom * std::tanh ((a - knee) / headroom);
+    // In single precision tanh rounds to exactly 1 above about 9, which would put the knee's
+    // output at full scale for inputs above 2.6; the largest float below 1 keeps it under.
+    constexpr float belowFullScale = 0.99999994f;
+    const float y = std::min (knee + headroom * std::tanh ((a - knee) / headroom), belowFullScale);
     return x < 0.0f ? -y : y;
 }
 
@@ -135,6 +139,15 @@ juce::String KitProcessor::busName (int index)
     return index >= 0 && index < (int) sounds.size() ? sounds[(size_t) index].name : juce::String ("Reverb");
 }
 
+juce::AudioBuffer<float> KitProcessor::renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds)
+{
+    auto offline = description->engineFactory (offlineRenderSeed);
+    offline->updateParameters (parameters);
+    offline->reverbBus.enabled = withReverb ? 1 : 0;
+    const float outputDb = outputParam->load (std::memory_order_relaxed);
+    return renderOffline (*offline, sound, sampleRate, outputDb, maxSeconds);
+}
+
 void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -176,7 +189,9 @@ void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         if ((releases >> i) & 1u)
             engine->noteOff (i);
 
-    if (n <= 0 || c < 2)
+    // Without a stereo main output there is nowhere to render. A block of no samples still
+    // goes through the MIDI below, so its notes are played (at position 0).
+    if (c < 2)
         return;
 
     OutputRouting routing;
