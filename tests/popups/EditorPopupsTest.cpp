@@ -104,6 +104,7 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
         editor->setVisible (true);
         pump (50);
+        popuptest::movePointerOver (*editor);
     }
 
     void showPage (int pageIndex)
@@ -347,8 +348,10 @@ TEST_F (EditorPopups, ClosingTheEditorClosesOpenPopupsAtOnce)
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
     openEditor();
-    for (auto* opener : { &editor->getOutputsButton(), targetsButtons (*editor).front().button })
+    for (int which = 0; which < 2; ++which)
     {
+        // Taken from the editor of this round: the previous one is gone.
+        juce::Button* opener = which == 0 ? &editor->getOutputsButton() : targetsButtons (*editor).front().button;
         auto* box = openFrom (*opener);
         ASSERT_NE (box, nullptr);
         juce::Component::SafePointer<juce::Component> safeBox (box);

@@ -55,6 +55,18 @@ inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
     return -1;
 }
 
+// Without a window manager X gives the keyboard focus to the window under the pointer, and the
+// framework closes menus of a process that has no focus. Puts the real pointer over the
+// component when xdotool is there (a fresh Xvfb starts with it in the middle of the screen).
+inline void movePointerOver (juce::Component& c)
+{
+    const auto centre = c.getScreenBounds().getCentre();
+    juce::ChildProcess move;
+    if (move.start (juce::StringArray { "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) }))
+        move.waitForProcessToFinish (2000);
+    pump (30);
+}
+
 // A test-name suffix made of letters, digits and underscores, for parameterised tables.
 inline std::string testName (const juce::String& text, size_t index)
 {
