@@ -57,6 +57,8 @@ struct Movement
     int dx, dy;
 };
 
+void PrintTo (const Movement& m, std::ostream* os) { *os << "dx" << m.dx << "_dy" << m.dy; }
+
 class ShortMovement : public DragTileInEditor, public ::testing::WithParamInterface<Movement>
 {
 };

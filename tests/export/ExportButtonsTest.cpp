@@ -28,7 +28,8 @@ protected:
 
     juce::File scratch (const juce::String& name)
     {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("exports-" + name);
+        // Under the test process's own HOME: parallel test processes must not share folders.
+        auto dir = thudtest::userHome().getChildFile ("chosen-" + name);
         dir.deleteRecursively();
         dir.createDirectory();
         return dir;
@@ -163,6 +164,8 @@ struct KitCase
     const char* preset;
     const char* base;
 };
+
+void PrintTo (const KitCase& c, std::ostream* os) { *os << c.preset; }
 
 class KitExport : public ExportButtons, public ::testing::WithParamInterface<KitCase>
 {
