@@ -1,6 +1,8 @@
 #include "editor/KitEditor.h"
 
+#include "editor/NotesPopup.h"
 #include "editor/NoteTexts.h"
+#include "editor/OutputsPopup.h"
 #include "editor/Pad.h"
 #include "export/OfflineRender.h"
 #include "processor/KitProcessor.h"
@@ -50,8 +52,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     setLookAndFeel (&lookAndFeel);
 
-    if (presetBar != nullptr)
-        addAndMakeVisible (*presetBar);
+    presetBar = std::make_unique<PresetBar> (&kit.getPresetLibrary(), kit);
+    addAndMakeVisible (*presetBar);
 
     outputsButton.setTooltip ("Send " + word + "s (and the reverb) to their own outputs, for separate DAW mixer tracks");
     outputsButton.onClick = [this] { launchPopup (createOutputsPopup(), outputsButton); };
@@ -207,7 +209,7 @@ void KitEditor::timerCallback()
     auto& tree = kit.getParameters();
     const auto& sounds = kit.getDescription().sounds;
 
-    // The preset bar shows the processor's current preset name here once it is part of the header.
+    presetBar->refreshName();   // follows a state restore or any other change of the current key
 
     const auto isOn = [&tree] (const char* id) {
         const auto* value = id != nullptr ? tree.getRawParameterValue (id) : nullptr;
@@ -316,15 +318,18 @@ juce::File KitEditor::makeDragFile()
     return exports->makeDragFile (selectedSound);
 }
 
-std::unique_ptr<juce::Component> KitEditor::createOutputsPopup() { return nullptr; }
+std::unique_ptr<juce::Component> KitEditor::createOutputsPopup()
+{
+    return OutputsPopup::create (kit.getParameters(), kit.getDescription());
+}
 
-std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return nullptr; }
+std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return std::make_unique<NotesPopup> (kit); }
 
 void KitEditor::launchPopup (std::unique_ptr<juce::Component> popup, juce::Component& anchor)
 {
     if (popup == nullptr)
         return;
-    juce::CallOutBox::launchAsynchronously (std::move (popup), anchor.getScreenBounds(), nullptr);
+    launchCallOut (std::move (popup), anchor);   // closes with the editor
 }
 
 } // namespace thud

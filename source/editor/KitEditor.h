@@ -5,6 +5,7 @@
 #include "export/ExportActions.h"
 #include "pages/ControlPage.h"
 #include "pages/DrumLookAndFeel.h"
+#include "pages/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -62,6 +63,7 @@ public:
     int getNumSoundPages() const noexcept { return soundPages.size(); }
     ControlPage& getSoundPage (int i) const { return *soundPages[i]; }
     ControlPage& getReverbPage() const { return *reverbPage; }
+    PresetBar& getPresetBar() const noexcept { return *presetBar; }
     juce::TextButton& getOutputsButton() noexcept { return outputsButton; }
     juce::TextButton& getNotesButton() noexcept { return notesButton; }
     juce::TextButton& getExportButton() noexcept { return exportButton; }
@@ -85,7 +87,7 @@ private:
     KitProcessor& kit;
     DrumLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 600 };
-    std::unique_ptr<juce::Component> presetBar;        // the PresetBar, on the processor's preset library
+    std::unique_ptr<PresetBar> presetBar;              // on the processor's preset library
     juce::TextButton outputsButton { "Outputs..." };
     juce::TextButton notesButton { "Notes..." };
     juce::OwnedArray<Pad> pads;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <set>
+#include <map>
 
 namespace thud
 {
@@ -147,8 +147,9 @@ juce::StringArray PresetLibrary::listPresets() const
         const auto folderPart = file.getParentDirectory().getRelativePathFrom (folder).replaceCharacter ('\\', '/');
         const auto namePart = file.getFileName().upToLastOccurrenceOf (".", false, false);
         const auto key = folderPart.isEmpty() || folderPart == "." ? namePart : folderPart + "/" + namePart;
-        // A name this library would refuse to load is not offered.
-        if (isSafeKey (key))
+        // What this library would refuse to load (an odd name, a link out of the folder) is not
+        // offered.
+        if (isSafeKey (key) && staysInside (file, folder, true))
             keys.add (key);
     }
     std::sort (keys.begin(), keys.end(), keyOrder);
@@ -201,48 +202,37 @@ std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetXml (const juce::File
 
 void PresetLibrary::replaceParameterState (juce::ValueTree tree)
 {
-    if (! tree.hasType (stateType))
+    // Of several children for one ID the last one wins, as in the framework's own reading.
+    std::map<juce::String, juce::ValueTree> incoming;
+    for (const auto& child : tree)
     {
-        juce::ValueTree renamed (stateType);
-        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
-        tree = renamed;
-    }
-
-    auto currentValue = [this] (const juce::String& id) -> float {
-        const auto* value = parameters.getRawParameterValue (id);
-        return value != nullptr ? value->load() : 0.0f;
-    };
-
-    // Walk backwards so that of several children for one ID the last one wins, as it would in
-    // the framework's own reading.
-    std::set<juce::String> listed;
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        auto child = tree.getChild (i);
         const auto id = child.getProperty (idAttr).toString();
-        if (! child.hasType (paramType) || parameters.getParameter (id) == nullptr || ! listed.insert (id).second)
-        {
-            tree.removeChild (i, nullptr);
-            continue;
-        }
-        // The framework's number reading accepts "nan"; such a value is no value at all.
-        if (! child.hasProperty (valueAttr) || ! std::isfinite ((double) child.getProperty (valueAttr)))
-            child.setProperty (valueAttr, currentValue (id), nullptr);
+        if (child.hasType (paramType) && parameters.getParameter (id) != nullptr)
+            incoming[id] = child;
     }
 
-    // The framework resets a parameter without a child to its default; an unlisted one keeps
-    // its value here, so it gets a child holding that value.
-    for (auto* p : parameters.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (listed.count (ranged->paramID) == 0)
-            {
-                juce::ValueTree child (paramType);
-                child.setProperty (idAttr, ranged->paramID, nullptr);
-                child.setProperty (valueAttr, currentValue (ranged->paramID), nullptr);
-                tree.appendChild (child, nullptr);
-            }
+    // The framework resets a parameter without a child to its default, so every parameter gets
+    // one: the incoming child, or the live one holding the current value. Kept in the live
+    // tree's order, so a state read back is written out again unchanged. Unknown IDs and
+    // children of other kinds (a NOTES element in a preset file) are dropped.
+    const auto live = parameters.copyState();
+    juce::ValueTree result (stateType);
+    result.copyPropertiesFrom (tree, nullptr);
+    for (const auto& liveChild : live)
+    {
+        if (! liveChild.hasType (paramType))
+            continue;
+        const auto found = incoming.find (liveChild.getProperty (idAttr).toString());
+        auto child = (found != incoming.end() ? found->second : liveChild).createCopy();
+        // The framework's number reading accepts "nan", which no clamping can make legal: such a
+        // value is no value at all. Infinities clamp to the ends like any value out of range.
+        if (! child.hasProperty (valueAttr) || std::isnan ((double) child.getProperty (valueAttr)))
+            child.setProperty (valueAttr, liveChild.getProperty (valueAttr), nullptr);
+        child.removeAllChildren (nullptr);
+        result.appendChild (child, nullptr);
+    }
 
-    parameters.replaceState (tree);   // takes the parameter tree's lock
+    parameters.replaceState (result);   // under the parameter tree's lock
 }
 
 bool PresetLibrary::loadPreset (const juce::String& key)
