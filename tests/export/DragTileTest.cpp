@@ -3,6 +3,9 @@
 // the platform's drag-and-drop only; see DragTileXvfbTest for the real one).
 #include "ExportTestSupport.h"
 
+#include <cstring>
+#include <new>
+
 using namespace exporttest;
 
 namespace
@@ -56,6 +59,8 @@ struct Movement
 {
     int dx, dy;
 };
+
+void PrintTo (const Movement& m, std::ostream* os) { *os << "dx" << m.dx << "_dy" << m.dy; }
 
 class ShortMovement : public DragTileInEditor, public ::testing::WithParamInterface<Movement>
 {
@@ -174,13 +179,42 @@ TEST_F (DragTileInEditor, AnUnwritableExportsFolderSaysCouldntWriteInRedAndStart
     EXPECT_EQ (f.statusColour(), dimColour);
 }
 
-TEST_F (DragTileInEditor, TheDragsEndAfterTheEditorClosedIsHarmless)
+TEST (DragTileLifetime, TheDragsEndAfterTheTileWasDestroyedTouchesNothing)
+{
+    // The tile lives in storage the test owns, so that after its destruction the test can see
+    // whether the completion callback still writes into it (a raw pointer would clear the old
+    // dragging flag there).
+    FakeSystemDrag systemDrag;
+    const auto file = thudtest::userHome().getChildFile ("dragged.wav");
+    ASSERT_TRUE (file.replaceWithText ("a file to offer"));
+
+    alignas (thud::DragTile) unsigned char storage[sizeof (thud::DragTile)];
+    auto* tile = new (storage) thud::DragTile ([file] { return file; });
+    tile->setSize (220, 76);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> down (20.0f, 20.0f), to (40.0f, 20.0f);
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    tile->mouseDown (juce::MouseEvent (source, down, held, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile, now, down, now, 1, false));
+    tile->mouseDrag (juce::MouseEvent (source, to, held, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile, now, down, now, 1, false));
+    ASSERT_TRUE (tile->isDragging());
+    ASSERT_EQ (systemDrag.endCallbacks.size(), 1u);
+
+    tile->~DragTile();   // the editor closes while the system drag runs
+    std::memset (storage, 0xA5, sizeof (storage));
+    systemDrag.endCallbacks[0]();
+    for (auto byte : storage)
+        ASSERT_EQ (byte, 0xA5) << "the completion callback wrote into the destroyed tile";
+}
+
+TEST_F (DragTileInEditor, TheDragsEndAfterTheEditorClosedLeavesTheFile)
 {
     pressAndMove (10, 0);
     ASSERT_EQ (systemDrag.endCallbacks.size(), 1u);
     f.editor.reset();   // closes the window while the system drag is still running
     systemDrag.endCallbacks[0]();
-    SUCCEED();          // a dangling tile pointer would crash here or be caught by the sanitizers
+    // The dropped file must stay for the host to copy, whatever happened to the window.
+    EXPECT_TRUE (readWav (dragFile ("Init", "Kick")).ok);
 }
 
 // The fill's alpha, read back from the painted editor over its opaque background.

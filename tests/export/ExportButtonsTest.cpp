@@ -28,8 +28,8 @@ protected:
 
     juce::File scratch (const juce::String& name)
     {
-        // Inside the test process's own HOME: parallel test processes must not share it.
-        auto dir = juce::File ("~").getChildFile ("scratch-exports-" + name);
+        // Under the test process's own HOME: parallel test processes must not share folders.
+        auto dir = thudtest::userHome().getChildFile ("chosen-" + name);
         dir.deleteRecursively();
         dir.createDirectory();
         return dir;
@@ -164,6 +164,8 @@ struct KitCase
     const char* preset;
     const char* base;
 };
+
+void PrintTo (const KitCase& c, std::ostream* os) { *os << c.preset; }
 
 class KitExport : public ExportButtons, public ::testing::WithParamInterface<KitCase>
 {

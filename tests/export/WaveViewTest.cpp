@@ -40,6 +40,8 @@ struct TimeCase
     const char* text;
 };
 
+void PrintTo (const TimeCase& c, std::ostream* os) { *os << c.ms << "ms"; }
+
 class TimeText : public ::testing::TestWithParam<TimeCase>
 {
 };
@@ -79,6 +81,8 @@ struct ReverbCase
     bool note;
 };
 
+void PrintTo (const ReverbCase& c, std::ostream* os) { *os << "dry" << c.drySamples << "_wet" << c.wetSamples; }
+
 class ReverbNote : public ::testing::TestWithParam<ReverbCase>
 {
 };
@@ -101,6 +105,8 @@ struct PeakCase
     float magnitude;
     bool clipping;
 };
+
+void PrintTo (const PeakCase& c, std::ostream* os) { *os << "magnitude" << c.magnitude; }
 
 class PeakLine : public ::testing::TestWithParam<PeakCase>
 {
@@ -185,6 +191,8 @@ struct GridCase
     double shownSeconds;
     int lines;
 };
+
+void PrintTo (const GridCase& c, std::ostream* os) { *os << c.shownSeconds << "s"; }
 
 class TimeGrid : public ::testing::TestWithParam<GridCase>
 {
