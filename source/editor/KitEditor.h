@@ -16,7 +16,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    KitProcessor& kit;
+    [[maybe_unused]] KitProcessor& kit;   // used once the editor has content
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)
 };

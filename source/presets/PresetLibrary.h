@@ -24,7 +24,7 @@ public:
     void installFactoryPresets (const std::vector<FactoryPreset>& table, int version);
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
+    [[maybe_unused]] juce::AudioProcessorValueTreeState& parameters;   // used by the preset file code to come
     juce::String productFolder, extension;
     std::shared_ptr<const juce::String> current;
 };
