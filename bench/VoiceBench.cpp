@@ -127,6 +127,29 @@ void thirtyTwoKicks (benchmark::State& state)
     realTimeCounters (state, samples, samples * DrumEngine::numVoices);
 }
 
+// The frame's own per-chunk work (clearing and adding the bus rows) of 32 idle engines: the
+// part of thirtyTwoKicks that one engine holding all 32 kicks would pay only once.
+void thirtyTwoIdleEngines (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::vector<std::unique_ptr<DrumEngine>> engines;
+    for (int i = 0; i < DrumEngine::numVoices; ++i)
+    {
+        engines.push_back (makeEngine (ParameterSnapshot::defaults(), (uint64_t) i + 1));
+        engines.back()->reverbBus.enabled = 0;
+    }
+    std::vector<float> l (block), r (block);
+    int64_t samples = 0;
+    for (auto _ : state)
+    {
+        for (auto& e : engines)
+            e->renderMix (l.data(), r.data(), block);
+        samples += block;
+        benchmark::DoNotOptimize (l.data());
+    }
+    realTimeCounters (state, samples, 0);
+}
+
 // A dense drum-and-bass groove: 16ths at 174 BPM with all five sounds, Living on for every
 // sound, the reverb on with the default sends, rendered in 256-sample blocks with each hit at
 // its exact sample.
@@ -193,4 +216,5 @@ double fastest (const std::vector<double>& v)
 BENCHMARK (perSound)->ArgName ("sound")->DenseRange (0, 4)->ComputeStatistics ("min", fastest);
 BENCHMARK (thirtyTwoHats)->ArgName ("interval")->Arg (1024)->Arg (48128)->ComputeStatistics ("min", fastest);
 BENCHMARK (thirtyTwoKicks)->ArgName ("interval")->Arg (19200)->Arg (96000)->ComputeStatistics ("min", fastest);
+BENCHMARK (thirtyTwoIdleEngines)->ComputeStatistics ("min", fastest);
 BENCHMARK (groove)->ComputeStatistics ("min", fastest);
