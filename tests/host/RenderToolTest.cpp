@@ -250,6 +250,8 @@ struct TempoCase
     const char* block;
 };
 
+void PrintTo (const TempoCase& c, std::ostream* os) { *os << c.rate << " Hz, block " << c.block; }
+
 class RenderToolTempo : public RenderTool, public testing::WithParamInterface<TempoCase> {};
 
 TEST_P (RenderToolTempo, NotesLandOnTheTempoMap)
@@ -352,6 +354,8 @@ struct BadCase
     int exitCode;
     const char* message;             // the expected line, with the same placeholders
 };
+
+void PrintTo (const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderToolBadInput : public RenderTool, public testing::WithParamInterface<BadCase> {};
 
