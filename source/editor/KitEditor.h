@@ -1,22 +1,112 @@
 #pragma once
 
+#include "editor/WaveView.h"
+#include "export/DragTile.h"
+#include "export/ExportActions.h"
+#include "pages/ControlPage.h"
+#include "pages/DrumLookAndFeel.h"
+#include "pages/PresetBar.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace thud
 {
 
 class KitProcessor;
 
-class KitEditor final : public juce::AudioProcessorEditor
+// The plug-in's window: header, one pad per sound, the wave view, the selected sound's page,
+// the reverb/master page and the export area. Everything runs on the message thread; the editor
+// reads the processor on a 33 ms timer and writes back only through atomics and the parameter
+// tree's attachments, so opening or closing it never disturbs the audio thread.
+class KitEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
+    class Pad;   // Pad.h
+
     explicit KitEditor (KitProcessor& processor);
     ~KitEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Makes sound s the selected one: its pad outlined, its page shown, the export controls named after it.
+    void selectSound (int s);
+
+    // The status line of the export area: dim for success, the alert colour for a failure.
+    void setStatus (const juce::String& text, bool isError);
+
+    // The drag tile's file maker: renders the selected sound into the exports folder and returns
+    // the file, or an empty File when it could not be written (the status line says which).
+    juce::File makeDragFile();
+
+    // Where every child sits for an editor of the given width.
+    struct Layout
+    {
+        int rows = 1, padWidth = 0;
+        juce::Rectangle<int> presetBar, outputsButton, notesButton, waveView, soundPage, reverbPage,
+            exportButton, exportKitButton, dragTile, statusLabel;
+        std::vector<juce::Rectangle<int>> pads;
+        int separatorY = 0, exportTitleY = 0;
+    };
+    static Layout layoutFor (int width, int soundCount, int padColumns);
+    static int padRows (int soundCount, int padColumns);
+
+    // For the tests and for the components that attach to the frame later.
+    int getSelectedSound() const noexcept { return selectedSound; }
+    int getNumPads() const noexcept { return pads.size(); }
+    Pad& getPad (int i) const { return *pads[i]; }
+    int getNumSoundPages() const noexcept { return soundPages.size(); }
+    ControlPage& getSoundPage (int i) const { return *soundPages[i]; }
+    ControlPage& getReverbPage() const { return *reverbPage; }
+    PresetBar& getPresetBar() const noexcept { return *presetBar; }
+    juce::TextButton& getOutputsButton() noexcept { return outputsButton; }
+    juce::TextButton& getNotesButton() noexcept { return notesButton; }
+    juce::TextButton& getExportButton() noexcept { return exportButton; }
+    juce::TextButton& getExportKitButton() noexcept { return exportKitButton; }
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+    // How often the wave view's data has been asked to be rebuilt (a rebuild renders offline).
+    int getWaveViewRebuildCount() const noexcept { return waveViewRebuilds; }
 
 private:
+    double parameterSignature() const;
+    void rebuildWaveView();
+    void refreshNoteTexts();
+
+    // The popups of the two header buttons. Each click makes a fresh popup and hands it to an
+    // asynchronous call-out box, which owns it; the editor keeps no pointer to it.
+    std::unique_ptr<juce::Component> createOutputsPopup();
+    std::unique_ptr<juce::Component> createNotesPopup();
+    void launchPopup (std::unique_ptr<juce::Component> popup, juce::Component& anchor);
+
+    // Members in construction order; destruction runs in reverse.
     KitProcessor& kit;
+    DrumLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    std::unique_ptr<PresetBar> presetBar;              // on the processor's preset library
+    juce::TextButton outputsButton { "Outputs..." };
+    juce::TextButton notesButton { "Notes..." };
+    juce::OwnedArray<Pad> pads;
+    std::unique_ptr<WaveView> waveView;                // under the pads
+    juce::OwnedArray<ControlPage> soundPages;
+    std::unique_ptr<ControlPage> reverbPage;
+    juce::TextButton exportButton { "Export..." };
+    juce::TextButton exportKitButton { "Export Kit..." };
+    std::unique_ptr<DragTile> dragTile;                // the export area's drag source
+    juce::Label statusLabel;
+    std::unique_ptr<ExportActions> exports;            // the export buttons' actions; owns the last chooser
+    int selectedSound = 0;
+    std::vector<uint32_t> lastHitCounts;
+    // Impossible starting values, so the first tick fills in the note texts and the wave view.
+    double lastParameterSignature = -1.0;
+    int64_t lastChangeCount = -1;
+    int lastLearnTarget = -2;
+    int lastRenderedSound = -1;
+    int waveViewRebuilds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)
 };

@@ -9,10 +9,20 @@ struct Voice;
 struct VoiceOutput;
 class DrumEngine;
 
-// Not synthesized yet: a hit takes a voice and ends at once.
+// A few quick bursts of band-passed noise (the hands), a spread apart, and a noise tail that
+// starts with the last burst. Two noise channels through identical resonant band-passes form
+// the middle and the sides.
 struct ClapState
 {
-    float unused;
+    static constexpr int maxBursts = 6;
+
+    int burstStarts[maxBursts];   // age at which each burst starts
+    int burstCount;               // 2 to 6
+    int nextBurst;
+    float burstEnv, burstCoef;
+    float tailEnv, tailCoef;
+    float bandGain;               // make-up for the band-pass resonance
+    Svf bandMid, bandSide;
 };
 
 void setupClap (Voice& v, DrumEngine& engine) noexcept;

@@ -9,10 +9,30 @@ struct Voice;
 struct VoiceOutput;
 class DrumEngine;
 
-// Not synthesized yet: a hit takes a voice and ends at once.
+// Closed and open hat: white noise mixed with six band-limited squares at inharmonic
+// frequencies, through a resonant high-pass and a low-pass that an attack tone sweeps for the
+// first few tens of milliseconds; a noise-only twin of the filter pair forms the sides, and an
+// optional fizz of grainy high-passed noise outlasts the body.
 struct HatState
 {
-    float unused;
+    static constexpr int numOscillators = 6;
+
+    double oscPhases[numOscillators];       // cycles
+    float oscIncrements[numOscillators];    // cycles per sample
+    float metal;                            // 0 noise only, 1 squares only in the middle
+    float fizz;
+    float fizzEnv, fizzCoef;
+    float grainAmp, grainTarget;            // smoothed grain amplitude and its current target
+    int grainPeriod;                        // samples between grain targets
+    int grainCountdown;                     // samples until the next target (0: at this one)
+    float toneEnv, toneEnvCoef;
+    float attackTone;                       // -1 closes, +1 opens the filters at the hit
+    float cutoff;                           // high-pass Hz before the sweep
+    float resonanceQ;                       // 0.6 to 8
+    float toneCutoff;                       // low-pass Hz before the sweep
+    float resoGain;                         // keeps a resonant hat from getting louder
+    Svf highPassMid, highPassSide, lowPassMid, lowPassSide;
+    Svf fizzSvf;
 };
 
 void setupHat (Voice& v, DrumEngine& engine, bool open) noexcept;

@@ -1,11 +1,82 @@
 #include "presets/PresetLibrary.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
 namespace thud
 {
+namespace
+{
+const juce::Identifier paramType ("PARAM"), idAttr ("id"), valueAttr ("value"), factoryVersionAttr ("factoryVersion");
+
+// No state or preset of ours comes near this; the framework's parser and tree conversion recurse
+// once per nesting level, so element count bounds the stack they can use.
+constexpr int maximumElements = 2048;
+
+// The path a file really lives at, links resolved; empty when it does not exist.
+juce::String resolvedPath (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.exists() ? file.getFullPathName() : juce::String();
+#else
+    char buffer[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (buffer);
+#endif
+}
+
+bool isSameOrBelow (const juce::String& path, const juce::String& root)
+{
+    const auto sep = juce::String::charToString (juce::File::getSeparatorChar());
+    return path.isNotEmpty() && (path == root || path.startsWith (root.endsWith (sep) ? root : root + sep));
+}
+
+// True when the nearest existing folder on the way from the file up to the root (or the file
+// itself, when it exists) really lies inside the root, so writing or reading there cannot
+// follow a link out of it.
+bool staysInside (const juce::File& file, const juce::File& root, bool fileMustBeBelow)
+{
+    const auto realRoot = resolvedPath (root);
+    if (realRoot.isEmpty())
+        return false;
+
+    auto probe = file;
+    while (! probe.exists())
+    {
+        const auto parent = probe.getParentDirectory();
+        if (parent == probe)
+            return false;
+        probe = parent;
+    }
+    const auto real = resolvedPath (probe);
+    if (probe == file && fileMustBeBelow)
+        return real != realRoot && isSameOrBelow (real, realRoot);
+    return isSameOrBelow (real, realRoot);
+}
+
+// "the leading digits; 0 when absent or not a number"
+int leadingNumber (const juce::String& text)
+{
+    juce::int64 value = 0;
+    for (auto p = text.getCharPointer(); juce::CharacterFunctions::isDigit (*p); ++p)
+        value = std::min<juce::int64> (INT_MAX, value * 10 + (*p - '0'));
+    return (int) value;
+}
+
+bool keyOrder (const juce::String& a, const juce::String& b)
+{
+    const int c = a.compareIgnoreCase (b);
+    return c != 0 ? c < 0 : a.compare (b) < 0;
+}
+} // namespace
 
 PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& tree, const juce::String& productFolderName,
                               const juce::String& fileExtension)
-    : parameters (tree), productFolder (productFolderName), extension (fileExtension),
+    : parameters (tree), stateType (tree.state.getType()), productFolder (productFolderName), extension (fileExtension),
       current (std::make_shared<const juce::String> ("Init"))
 {
 }
@@ -20,9 +91,237 @@ void PresetLibrary::setCurrentKey (const juce::String& key)
     std::atomic_store (&current, std::make_shared<const juce::String> (key));
 }
 
-void PresetLibrary::installFactoryPresets (const std::vector<FactoryPreset>&, int)
+juce::File PresetLibrary::presetFolder() const
 {
-    // Factory files are written once the preset file format lands.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Quillmoor")
+                            .getChildFile (productFolder)
+                            .getChildFile ("Presets");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+bool PresetLibrary::isSafeKey (const juce::String& key)
+{
+    if (key.isEmpty() || key.containsChar ('\\') || juce::File::isAbsolutePath (key))
+        return false;
+
+    int start = 0;
+    for (;;)
+    {
+        const int slash = key.indexOfChar (start, '/');
+        const auto segment = key.substring (start, slash < 0 ? key.length() : slash);
+        if (segment.isEmpty() || segment == "." || segment == "..")
+            return false;
+        if (slash < 0)
+            return true;
+        start = slash + 1;
+    }
+}
+
+juce::File PresetLibrary::fileForKey (const juce::String& key) const
+{
+    if (! isSafeKey (key))
+        return {};
+    const auto folder = presetFolder();
+    // Joined as text: the key's segments were checked, and no segment may be taken as a path of
+    // its own (getChildFile would read "~x" as another user's home).
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString()
+                           + key.replaceCharacter ('/', juce::File::getSeparatorChar()) + extension);
+    if (! file.isAChildOf (folder))
+        return {};
+    return file;
+}
+
+juce::StringArray PresetLibrary::listPresets() const
+{
+    juce::StringArray keys;
+    const auto folder = presetFolder();
+    if (! folder.isDirectory())
+        return keys;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*" + extension,
+                                                   juce::File::FollowSymlinks::noCycles))
+    {
+        const auto folderPart = file.getParentDirectory().getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+        const auto namePart = file.getFileName().upToLastOccurrenceOf (".", false, false);
+        const auto key = folderPart.isEmpty() || folderPart == "." ? namePart : folderPart + "/" + namePart;
+        // What this library would refuse to load (an odd name, a link out of the folder) is not
+        // offered.
+        if (isSafeKey (key) && staysInside (file, folder, true))
+            keys.add (key);
+    }
+    std::sort (keys.begin(), keys.end(), keyOrder);
+    return keys;
+}
+
+juce::StringArray PresetLibrary::listFolders() const
+{
+    juce::StringArray folders;
+    for (const auto& key : listPresets())
+        if (key.containsChar ('/'))
+            folders.addIfNotAlreadyThere (key.upToLastOccurrenceOf ("/", false, false));
+    std::sort (folders.begin(), folders.end(), keyOrder);
+    return folders;
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::parseUntrustedXml (const juce::String& text)
+{
+    // A document type declaration is how the framework's parser can be made to read another
+    // file or expand entities into themselves; no file of ours has one.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
+    int elements = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+        const auto next = *(p + 1);
+        if (next != '/' && next != '?' && next != '!' && ++elements > maximumElements)
+            return nullptr;
+    }
+    return juce::parseXML (text);
+}
+
+juce::XmlElement::TextFormat PresetLibrary::fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetXml (const juce::File& file) const
+{
+    if (! file.existsAsFile() || file.getSize() > maximumFileBytes)
+        return nullptr;
+    return parseUntrustedXml (file.loadFileAsString());
+}
+
+void PresetLibrary::replaceParameterState (juce::ValueTree tree)
+{
+    // Of several children for one ID the last one wins, as in the framework's own reading.
+    std::map<juce::String, juce::ValueTree> incoming;
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty (idAttr).toString();
+        if (child.hasType (paramType) && parameters.getParameter (id) != nullptr)
+            incoming[id] = child;
+    }
+
+    // The framework resets a parameter without a child to its default, so every parameter gets
+    // one: the incoming child, or the live one holding the current value. Kept in the live
+    // tree's order, so a state read back is written out again unchanged. Unknown IDs and
+    // children of other kinds (a NOTES element in a preset file) are dropped.
+    const auto live = parameters.copyState();
+    juce::ValueTree result (stateType);
+    result.copyPropertiesFrom (tree, nullptr);
+    for (const auto& liveChild : live)
+    {
+        if (! liveChild.hasType (paramType))
+            continue;
+        const auto found = incoming.find (liveChild.getProperty (idAttr).toString());
+        auto child = (found != incoming.end() ? found->second : liveChild).createCopy();
+        // The framework's number reading accepts "nan", which no clamping can make legal: such a
+        // value is no value at all. Infinities clamp to the ends like any value out of range.
+        if (! child.hasProperty (valueAttr) || std::isnan ((double) child.getProperty (valueAttr)))
+            child.setProperty (valueAttr, liveChild.getProperty (valueAttr), nullptr);
+        child.removeAllChildren (nullptr);
+        result.appendChild (child, nullptr);
+    }
+
+    parameters.replaceState (result);   // under the parameter tree's lock
+}
+
+bool PresetLibrary::loadPreset (const juce::String& key)
+{
+    const auto file = fileForKey (key);
+    if (file == juce::File() || ! file.existsAsFile() || ! staysInside (file, presetFolder(), true))
+        return false;
+
+    const auto xml = readPresetXml (file);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return false;
+
+    replaceParameterState (juce::ValueTree::fromXml (*xml));
+    setCurrentKey (key);
+    return true;
+}
+
+void PresetLibrary::savePreset (const juce::String& key)
+{
+    if (key.isEmpty())
+        return;
+
+    // The key becomes current even when nothing could be written.
+    const juce::ScopeGuard makeCurrent { [this, key] { setCurrentKey (key); } };
+
+    const auto folder = presetFolder();
+    const auto file = fileForKey (key);
+    if (file == juce::File() || ! staysInside (file, folder, true))
+        return;
+
+    const auto parent = file.getParentDirectory();
+    if (! parent.isDirectory() && ! parent.createDirectory())
+        return;
+    // Created folders could still have been reached through a link that leaves the folder.
+    if (! staysInside (parent, folder, false))
+        return;
+
+    const auto state = parameters.copyState();
+    if (const auto xml = state.createXml())
+        xml->writeTo (file, fileFormat());
+}
+
+bool PresetLibrary::deletePreset (const juce::String& key)
+{
+    const auto file = fileForKey (key);
+    if (file == juce::File() || ! file.existsAsFile() || ! staysInside (file, presetFolder(), true))
+        return false;
+    return file.deleteFile();
+}
+
+void PresetLibrary::installFactoryPresets (const std::vector<FactoryPreset>& table, int version)
+{
+    // Every parameter at its default, whatever this instance holds; no root attributes and no
+    // other children.
+    auto defaults = parameters.copyState();
+    defaults.removeAllProperties (nullptr);
+    for (int i = defaults.getNumChildren(); --i >= 0;)
+    {
+        auto child = defaults.getChild (i);
+        auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idAttr).toString()) : nullptr;
+        if (p == nullptr)
+            defaults.removeChild (i, nullptr);
+        else
+            child.setProperty (valueAttr, p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+    }
+
+    const auto factory = presetFolder().getChildFile ("Factory");
+    factory.createDirectory();
+
+    for (const auto& entry : table)
+    {
+        const auto file = factory.getChildFile (entry.name + extension);
+        if (file.existsAsFile())
+            if (const auto existing = readPresetXml (file))
+                if (leadingNumber (existing->getStringAttribute (factoryVersionAttr)) >= version)
+                    continue;
+
+        auto preset = defaults.createCopy();
+        for (const auto& [id, value] : entry.values)
+        {
+            auto child = preset.getChildWithProperty (idAttr, juce::String (id));
+            if (child.isValid())
+                child.setProperty (valueAttr, value, nullptr);
+        }
+        preset.setProperty (factoryVersionAttr, version, nullptr);
+
+        if (const auto xml = preset.createXml())
+            xml->writeTo (file, fileFormat());
+    }
 }
 
 } // namespace thud

@@ -58,5 +58,8 @@ INSTANTIATE_TEST_SUITE_P (Catalogue, ValueText, testing::Values (
     TextCase { "kickClickType", 2.0f, "Pulse" },
     TextCase { "snareType", 3.0f, "Rim" },
     TextCase { "hatChoke", 1.0f, "On" },
-    TextCase { "kickMute", 0.0f, "Off" }));
+    TextCase { "kickMute", 0.0f, "Off" }),
+    [] (const testing::TestParamInfo<TextCase>& info) {
+        return std::string (info.param.id) + "_" + std::to_string (info.index);
+    });
 } // namespace

@@ -1,0 +1,79 @@
+// Cost of creating one plug-in instance: a host opening a big project creates many at once, and
+// every creation reads (and, when they are missing or old, writes) the twelve factory presets.
+#include "processor/KitProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// The benchmarks create processors, which write factory presets under the user's application
+// data folder: the whole benchmark executable runs with HOME in a temporary folder instead.
+// Set while static objects are built, before any benchmark resolves a user folder.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        char pattern[] = "/tmp/thudwork-bench-home-XXXXXX";
+        if (const char* made = mkdtemp (pattern))
+        {
+            path = made;
+            setenv ("HOME", made, 1);
+            setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
+            setenv ("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
+        }
+        else
+        {
+            std::abort();   // never fall back to the real user's folders
+        }
+    }
+    ~TemporaryHome() { juce::File (juce::String (path)).deleteRecursively(); }
+
+    std::string path;
+};
+const TemporaryHome temporaryHome;
+
+juce::File factoryFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quillmoor/Thudwork/Presets/Factory");
+}
+
+// The usual case: all twelve factory files present and current, so creation only reads them.
+void instanceWithFactoryFilesPresent (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    {
+        thud::KitProcessor first;   // writes the files once
+    }
+    if (factoryFolder().findChildFiles (juce::File::findFiles, false, "*.thpreset").size() != 12)
+    {
+        state.SkipWithError ("factory files were not written");
+        return;
+    }
+    for (auto _ : state)
+    {
+        thud::KitProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+}
+
+// First start on a machine: the factory folder is missing and all twelve files are written.
+void instanceWritingFactoryFiles (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        factoryFolder().deleteRecursively();
+        state.ResumeTiming();
+        thud::KitProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+}
+} // namespace
+
+BENCHMARK (instanceWithFactoryFilesPresent)->Unit (benchmark::kMillisecond);
+BENCHMARK (instanceWritingFactoryFiles)->Unit (benchmark::kMillisecond);

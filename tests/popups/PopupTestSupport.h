@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace popuptest
+{
+
+// Runs the message loop until the condition holds or the time is up; returns the condition.
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+inline void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+// Writes a snapshot of the component as PNG into the popups artefact folder.
+inline juce::File saveSnapshot (juce::Component& c, const juce::String& name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    auto file = thudtest::artefactFolder ("popups").getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        return {};
+    return file;
+}
+
+// Counts parameter changes the way the VST3 wrapper learns of them: an AudioProcessorListener.
+struct ParameterChangeRecorder final : juce::AudioProcessorListener
+{
+    struct Change { int index; float value; };
+    juce::Array<Change> changes;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.add ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
+{
+    for (auto* param : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
+            if (withId->paramID == id)
+                return param->getParameterIndex();
+    return -1;
+}
+
+// Without a window manager X gives the keyboard focus to the window under the pointer, and the
+// framework closes menus of a process that has no focus. Puts the real pointer over the
+// component when xdotool is there (a fresh Xvfb starts with it in the middle of the screen).
+inline void movePointerOver (juce::Component& c)
+{
+    const auto centre = c.getScreenBounds().getCentre();
+    juce::ChildProcess move;
+    if (move.start (juce::StringArray { "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) }))
+        move.waitForProcessToFinish (2000);
+    pump (30);
+}
+
+// A test-name suffix made of letters, digits and underscores, for parameterised tables.
+inline std::string testName (const juce::String& text, size_t index)
+{
+    juce::String out;
+    for (auto c : text)
+        out << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_"));
+    return (out + "_" + juce::String ((int) index)).toStdString();
+}
+
+} // namespace popuptest
+
+#define SKIP_WITHOUT_DISPLAY() \
+    if (! thudtest::hasDisplay()) GTEST_SKIP() << "needs an X display (DISPLAY is not set)"
