@@ -250,6 +250,8 @@ struct TempoCase
     const char* block;
 };
 
+void PrintTo (const TempoCase& c, std::ostream* os) { *os << c.rate << " Hz, block " << c.block; }
+
 class RenderToolTempo : public RenderTool, public testing::WithParamInterface<TempoCase> {};
 
 TEST_P (RenderToolTempo, NotesLandOnTheTempoMap)
@@ -353,6 +355,8 @@ struct BadCase
     const char* message;             // the expected line, with the same placeholders
 };
 
+void PrintTo (const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderToolBadInput : public RenderTool, public testing::WithParamInterface<BadCase> {};
 
 TEST_P (RenderToolBadInput, FailsWithOneLineAndWritesNothing)
@@ -429,6 +433,10 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderToolBadInput, testing::Values (
               "kit folder is a file: {work}/plain" },
     BadCase { "NoPlugin", { "--plugin", "{work}/none.vst3", "-o", "{out}/a.wav" }, 6,
               "no Thudwork plug-in found at {work}/none.vst3 (install it with tools/run.sh or give --plugin PATH)" },
+    BadCase { "KitWithNoPlugin", { "--plugin", "{work}/none.vst3", "--export-kit", "{out}/kit" }, 6,
+              "no Thudwork plug-in found at {work}/none.vst3 (install it with tools/run.sh or give --plugin PATH)" },
+    BadCase { "KitFolderUnderAFile", { "--plugin", plugin, "--export-kit", "{work}/plain/kit" }, 5,
+              "kit folder cannot be created: {work}/plain/kit" },
     BadCase { "NotAPlugin", { "--plugin", "{work}/folder.mid", "-o", "{out}/a.wav" }, 6,
               "not a Thudwork VST3 bundle: {work}/folder.mid" },
     BadCase { "UnknownOption", { "--plugin", plugin, "--loud", "-o", "{out}/a.wav" }, 2, "unknown option: --loud (see --help)" },

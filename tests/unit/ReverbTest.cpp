@@ -84,6 +84,8 @@ struct GateCase
     int closedByMs;      // gate gain <= 0.02 from here on (-1: never closes)
 };
 
+void PrintTo (const GateCase& c, std::ostream* os) { *os << c.name; }
+
 class ReverbGate : public testing::TestWithParam<GateCase> {};
 
 TEST_P (ReverbGate, OpensAndClosesOnTime)
@@ -186,6 +188,8 @@ struct ReturnCase
     bool wetSilent;
 };
 
+void PrintTo (const ReturnCase& c, std::ostream* os) { *os << "return " << c.reverbReturn; }
+
 class ReverbReturn : public testing::TestWithParam<ReturnCase> {};
 
 TEST_P (ReverbReturn, SilencesAndEndsActivity)
@@ -237,6 +241,8 @@ struct SizeCase
     float sizeFraction;
     float roomSize;
 };
+
+void PrintTo (const SizeCase& c, std::ostream* os) { *os << "size " << c.sizeFraction; }
 
 class ReverbSize : public testing::TestWithParam<SizeCase> {};
 
@@ -325,6 +331,8 @@ struct RouteCase
     bool busEnabled;
     bool reverbOnOwnBus;
 };
+
+void PrintTo (const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class ReverbRouting : public testing::TestWithParam<RouteCase> {};
 

@@ -336,6 +336,19 @@ int runRender (const RenderJob& job)
 
     // Every output is opened before anything is rendered, so an unwritable place is reported at
     // once and nothing is written anywhere.
+    // A kit folder the tool made itself goes again when the run fails, so a failure leaves
+    // nothing behind. Declared first, so the temporary files inside are gone when it looks.
+    struct MadeFolder
+    {
+        juce::File folder;
+        bool keep = false;
+        ~MadeFolder()
+        {
+            if (! keep && folder != juce::File() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                folder.deleteFile();
+        }
+    } madeKitFolder;
+
     std::vector<OutputFile> mixFiles, kitFiles;
     if (wantMix)
     {
@@ -356,8 +369,12 @@ int runRender (const RenderJob& job)
     {
         if (o.kitFolder.existsAsFile())
             return fail (Problem::make (exitBadOutput, "kit folder is a file: " + o.kitFolder.getFullPathName()));
-        if (! o.kitFolder.isDirectory() && ! o.kitFolder.createDirectory())
-            return fail (Problem::make (exitBadOutput, "kit folder cannot be created: " + o.kitFolder.getFullPathName()));
+        if (! o.kitFolder.isDirectory())
+        {
+            if (! o.kitFolder.createDirectory())
+                return fail (Problem::make (exitBadOutput, "kit folder cannot be created: " + o.kitFolder.getFullPathName()));
+            madeKitFolder.folder = o.kitFolder;
+        }
         for (const char* sound : { "Kick", "Snare", "Clap", "Closed Hat", "Open Hat" })
             kitFiles.emplace_back (o.kitFolder.getChildFile (thud::exportFileName (job.presetName, sound)), 0);
         for (auto& f : kitFiles)
@@ -421,6 +438,7 @@ int runRender (const RenderJob& job)
     }
 
     plugin.instance.reset();
+    madeKitFolder.keep = true;
     return exitOk;
 }
 
