@@ -87,6 +87,7 @@ protected:
     {
         if (! thudtest::hasDisplay())
             GTEST_SKIP() << "needs an X display";
+        displayLock = std::make_unique<popuptest::DisplayLock>();
         openEditor();
         baselineDesktop = juce::Desktop::getInstance().getNumComponents();
     }
@@ -104,7 +105,8 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
         editor->setVisible (true);
         pump (50);
-        popuptest::movePointerOver (*editor);
+        editor->toFront (true);   // takes the X focus: the framework closes menus of a process without it
+        pump (50);
     }
 
     void showPage (int pageIndex)
@@ -117,6 +119,7 @@ protected:
             }
     }
 
+    std::unique_ptr<popuptest::DisplayLock> displayLock;   // released last
     KitProcessor processor;
     std::unique_ptr<KitEditor> editor;
     int baselineDesktop = 0;

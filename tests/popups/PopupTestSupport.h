@@ -5,9 +5,43 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace popuptest
 {
+
+// Test processes run side by side on one X display. Windows of two of them could overlap, and
+// the focus (which follows the pointer without a window manager) decides whether menus and
+// call-out boxes stay open. Every test that shows a window holds this lock meanwhile; the
+// hosted editor tests take the same one.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
+        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+    DisplayLock (const DisplayLock&) = delete;
+    DisplayLock& operator= (const DisplayLock&) = delete;
+
+private:
+    int fd = -1;
+};
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
@@ -55,18 +89,6 @@ inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
     return -1;
 }
 
-// Without a window manager X gives the keyboard focus to the window under the pointer, and the
-// framework closes menus of a process that has no focus. Puts the real pointer over the
-// component when xdotool is there (a fresh Xvfb starts with it in the middle of the screen).
-inline void movePointerOver (juce::Component& c)
-{
-    const auto centre = c.getScreenBounds().getCentre();
-    juce::ChildProcess move;
-    if (move.start (juce::StringArray { "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) }))
-        move.waitForProcessToFinish (2000);
-    pump (30);
-}
-
 // A test-name suffix made of letters, digits and underscores, for parameterised tables.
 inline std::string testName (const juce::String& text, size_t index)
 {
@@ -78,5 +100,8 @@ inline std::string testName (const juce::String& text, size_t index)
 
 } // namespace popuptest
 
-#define SKIP_WITHOUT_DISPLAY() \
-    if (! thudtest::hasDisplay()) GTEST_SKIP() << "needs an X display (DISPLAY is not set)"
+// Skips without a display; otherwise holds the display lock until the end of the scope.
+#define SKIP_WITHOUT_DISPLAY()                                                                  \
+    if (! thudtest::hasDisplay())                                                               \
+        GTEST_SKIP() << "needs an X display (DISPLAY is not set)";                             \
+    const popuptest::DisplayLock displayLockForThisTest

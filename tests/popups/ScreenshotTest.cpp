@@ -45,12 +45,14 @@ protected:
     {
         if (! thudtest::hasDisplay())
             GTEST_SKIP() << "needs an X display";
+        displayLock = std::make_unique<popuptest::DisplayLock>();
         editor = std::make_unique<KitEditor> (processor);
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (0);
         editor->setVisible (true);
         pump (100);
-        popuptest::movePointerOver (*editor);
+        editor->toFront (true);   // takes the X focus: the framework closes menus of a process without it
+        pump (50);
     }
 
     void TearDown() override
@@ -78,6 +80,7 @@ protected:
         EXPECT_GE (distinctColours (image), minColours) << name << " looks blank";
     }
 
+    std::unique_ptr<popuptest::DisplayLock> displayLock;   // released last
     KitProcessor processor;
     std::unique_ptr<KitEditor> editor;
 };
@@ -164,10 +167,10 @@ TEST_F (Screenshots, PresetMenuAndDialogs)
         // Rows: Factory, Live/Deep, Live, My Kit; the third opens the "Live" submenu with "Tight" ticked.
         const int rowHeight = (menuArea.getHeight() - 8) / 4;
         const auto point = juce::Point<int> (menuArea.getX() + 30, menuArea.getY() + 4 + rowHeight * 2 + rowHeight / 2);
+        // The pointer stays there only while xdotool is connected, so it waits while we grab.
         juce::ChildProcess move;
-        move.start (juce::StringArray { "xdotool", "mousemove", juce::String (point.x), juce::String (point.y) });
-        move.waitForProcessToFinish (2000);
-        pump (600);
+        move.start (juce::StringArray { "xdotool", "mousemove", juce::String (point.x), juce::String (point.y), "sleep", "3" });
+        pump (700);
         const auto grab = thudtest::artefactFolder ("popups").getChildFile ("preset-menu-screen.png");
         grab.deleteFile();
         const auto area = menuArea.withWidth (600).withHeight (200);
@@ -177,6 +180,7 @@ TEST_F (Screenshots, PresetMenuAndDialogs)
                                             + juce::String (area.getX()) + "+" + juce::String (area.getY()),
                                         grab.getFullPathName() });
         shot.waitForProcessToFinish (10000);
+        move.waitForProcessToFinish (5000);
         EXPECT_TRUE (grab.existsAsFile());
     }
     juce::PopupMenu::dismissAllActiveMenus();
