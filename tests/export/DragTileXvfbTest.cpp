@@ -26,6 +26,7 @@ TEST (DragTileOnXvfb, ARealDragWritesTheFileAndStartsTheSystemDrag)
     if (! thudtest::hasDisplay() || std::system ("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs an X display and xdotool";
 
+    const DisplayLock lock;
     clearXdndSelection();
     ASSERT_FALSE (xdndSelectionOwned());
 

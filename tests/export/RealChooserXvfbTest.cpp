@@ -34,15 +34,25 @@ protected:
             GTEST_SKIP() << "the framework's dialog needs a display";
         if (juce::FileChooser::isPlatformDialogAvailable())
             GTEST_SKIP() << "a platform dialog helper is installed; its window cannot be driven here";
-        ASSERT_NE (f.editor, nullptr);
+        lock = std::make_unique<DisplayLock>();
+        f = std::make_unique<EditorFixture>();
+        ASSERT_NE (f->editor, nullptr);
     }
 
-    EditorFixture f;
+    void TearDown() override
+    {
+        f.reset();
+        pump (50);   // let the closed dialogs leave the desktop before the display is handed on
+        lock.reset();
+    }
+
+    std::unique_ptr<DisplayLock> lock;
+    std::unique_ptr<EditorFixture> f;
 };
 
 TEST_F (RealChooser, TypingTakeAndPressingSaveWritesTakeDotWav)
 {
-    f.editor->getExportButton().triggerClick();
+    f->editor->getExportButton().triggerClick();
     ASSERT_TRUE (waitFor ([] { return openDialogs().size() == 1; }));
     auto* box = openDialogs().front();
     EXPECT_EQ (box->getName(), "Export Kick as WAV");
@@ -58,19 +68,19 @@ TEST_F (RealChooser, TypingTakeAndPressingSaveWritesTakeDotWav)
     const auto file = exportsDir().getChildFile ("take.wav");
     ASSERT_TRUE (waitFor ([&] { return file.existsAsFile(); }));
     EXPECT_TRUE (waitFor ([] { return openDialogs().empty(); }));
-    EXPECT_EQ (f.statusText(), "Saved " + file.getFullPathName());
+    EXPECT_EQ (f->statusText(), "Saved " + file.getFullPathName());
     EXPECT_TRUE (readWav (file).ok);
 }
 
 TEST_F (RealChooser, ANewExportClosesTheDialogStillOpenAndClosingTheEditorClosesTheLast)
 {
-    f.editor->getExportButton().triggerClick();
+    f->editor->getExportButton().triggerClick();
     ASSERT_TRUE (waitFor ([] { return openDialogs().size() == 1; }));
-    f.editor->getExportKitButton().triggerClick();
+    f->editor->getExportKitButton().triggerClick();
     ASSERT_TRUE (waitFor ([] { return openDialogs().size() == 1 && openDialogs().front()->getName() == "Choose a folder for the kit"; }));
     EXPECT_EQ (openDialogs().size(), 1u);
 
-    f.editor.reset();
+    f->editor.reset();
     EXPECT_TRUE (waitFor ([] { return openDialogs().empty(); }));
     EXPECT_EQ (exportsDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
