@@ -204,5 +204,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, TreeText, testing::Values (
     TreeTextCase { "clapBursts", 4.0f, "4" },
     TreeTextCase { "kickClickType", 1.0f, "Tick" },
     TreeTextCase { "snareType", 4.0f, "Synthwave" },
-    TreeTextCase { "hatChoke", 1.0f, "On" }));
+    TreeTextCase { "hatChoke", 1.0f, "On" },
+    TreeTextCase { "kickMute", 0.0f, "Off" },          // not cut to the two characters asked for
+    TreeTextCase { "hatClosedDecay", 400.0f, "400 ms" }));
 } // namespace

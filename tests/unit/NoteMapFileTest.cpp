@@ -122,7 +122,9 @@ TEST_P (BrokenDefaultNotes, LeaveTheBuiltInLayout)
     // The file is only read, never rewritten.
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
-    EXPECT_TRUE (after == bytes);
+    // (The framework's MemoryBlock comparison hands memcmp null pointers for empty blocks.)
+    ASSERT_EQ (after.getSize(), bytes.getSize());
+    EXPECT_TRUE (bytes.isEmpty() || after == bytes);
     file.deleteFile();
 }
 

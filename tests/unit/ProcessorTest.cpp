@@ -190,6 +190,7 @@ TEST (ProcessorMidi, MalformedAndOutOfRangeMessagesPlayNothing)
         { 0xF0, 0x7E, 0x90, 36, 100, 0xF7 },             // note-on bytes inside a system exclusive
         { 0xFF, 0x2F, 0x00 }, { 0xF8 }, { 0xFE }, { 0xE0, 0x00, 0x40 }, { 0xA0, 36, 100 },
         { 0xC0, 36 }, { 0xD0, 100 }, { 36, 100 },        // a data byte where a status should be
+        { 123, 0 }, { 0xB5, 123 },                       // running-status and short all-notes-off
     };
     juce::MidiBuffer midi;
     int pos = 0;
