@@ -36,6 +36,11 @@ struct HatState
 };
 
 void setupHat (Voice& v, DrumEngine& engine, bool open) noexcept;
+
+// The metal of one sample: the sum of the six band-limited squares at the current phases, in
+// oscillator order; then every phase moves on by its increment.
+float stepMetal (HatState& h) noexcept;
+
 void renderHat (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -308,6 +309,51 @@ TEST (HatVoice, FullMetalMiddleIsNoiseFree)
     };
     EXPECT_EQ (middle (1, 1.0f), middle (2, 1.0f));
     EXPECT_NE (middle (1, 0.6f), middle (2, 0.6f));
+}
+
+// The metal sum must be, bit for bit, the oscillator-by-oscillator band-limited square summed
+// in order, with the phases advanced in double precision. Phases are placed on and around the
+// edges, where the corrections apply, and scattered elsewhere; increments span the pitch range.
+TEST (HatVoice, MetalSumMatchesTheScalarSquares)
+{
+    auto reference = [] (double* phases, const float* increments) {
+        float m = 0.0f;
+        for (int k = 0; k < 6; ++k)
+        {
+            const float t = (float) phases[k], dt = increments[k];
+            const float square = (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
+            m += square;
+            phases[k] += dt;
+            if (phases[k] >= 1.0)
+                phases[k] -= 1.0;
+        }
+        return m;
+    };
+
+    Random48 rng;
+    rng.state = 99;
+    const double edges[] = { 0.0, 0.5, 1.0 };
+    int edgeHits = 0;
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        HatState h {};
+        double phases[6];
+        for (int k = 0; k < 6; ++k)
+        {
+            h.oscIncrements[k] = (float) (oscillatorHz[k] * std::exp2 (3.0 * rng.bipolar()) / 22050.0);
+            const double near = edges[trial % 3] + 2.0 * h.oscIncrements[k] * rng.bipolar();
+            double ph = trial % 4 == 0 ? (double) rng.unit() : near;
+            ph = ph < 0.0 ? ph + 1.0 : (ph >= 1.0 ? ph - 1.0 : ph);
+            h.oscPhases[k] = phases[k] = ph;
+        }
+        const float got = stepMetal (h);
+        const float want = reference (phases, h.oscIncrements);
+        ASSERT_EQ (std::memcmp (&got, &want, sizeof (float)), 0) << "trial " << trial << ": " << got << " vs " << want;
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ (h.oscPhases[k], phases[k]) << "trial " << trial << " oscillator " << k;
+        edgeHits += std::abs (want - std::round (want)) > 1e-6f ? 1 : 0;
+    }
+    EXPECT_GT (edgeHits, 5000);   // the corrections were really exercised
 }
 
 struct ChokeCase
