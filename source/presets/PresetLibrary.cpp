@@ -58,11 +58,11 @@ bool staysInside (const juce::File& file, const juce::File& root, bool fileMustB
     return isSameOrBelow (real, realRoot);
 }
 
-// "the leading digits; 0 when absent or not a number"
+// A factory version is read from its leading ASCII digits; none at all count as 0.
 int leadingNumber (const juce::String& text)
 {
     juce::int64 value = 0;
-    for (auto p = text.getCharPointer(); juce::CharacterFunctions::isDigit (*p); ++p)
+    for (auto p = text.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
         value = std::min<juce::int64> (INT_MAX, value * 10 + (*p - '0'));
     return (int) value;
 }
