@@ -58,11 +58,11 @@ bool staysInside (const juce::File& file, const juce::File& root, bool fileMustB
     return isSameOrBelow (real, realRoot);
 }
 
-// "the leading digits; 0 when absent or not a number"
+// A factory version is read from its leading ASCII digits; none at all count as 0.
 int leadingNumber (const juce::String& text)
 {
     juce::int64 value = 0;
-    for (auto p = text.getCharPointer(); juce::CharacterFunctions::isDigit (*p); ++p)
+    for (auto p = text.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
         value = std::min<juce::int64> (INT_MAX, value * 10 + (*p - '0'));
     return (int) value;
 }
@@ -169,8 +169,21 @@ juce::StringArray PresetLibrary::listFolders() const
 std::unique_ptr<juce::XmlElement> PresetLibrary::parseUntrustedXml (const juce::String& text)
 {
     // A document type declaration is how the framework's parser can be made to read another
-    // file or expand entities into themselves; no file of ours has one.
+    // file or expand entities into themselves; no file or block of ours has one.
     if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
+    // Nor has a processing instruction anywhere but the declaration at the start; the framework's
+    // parser loops for ever on one that is followed by text inside an element.
+    auto rest = text.getCharPointer().findEndOfWhitespace();
+    if (juce::CharacterFunctions::compareUpTo (rest, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+    {
+        const int end = rest.indexOf (juce::CharPointer_ASCII ("?>"));
+        if (end < 0)
+            return nullptr;
+        rest += end + 2;
+    }
+    if (rest.indexOf (juce::CharPointer_ASCII ("<?")) >= 0)
         return nullptr;
 
     int elements = 0;

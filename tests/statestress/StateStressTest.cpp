@@ -14,13 +14,30 @@
 #include <new>
 #include <thread>
 
-// Allocations made by a thread while it is marked: the audio thread marks itself around each
-// process-block call, which must never allocate.
+// ThreadSanitizer brings its own operator new, which cannot be replaced piecemeal; the
+// allocation count runs in the other builds.
+#if defined(__SANITIZE_THREAD__)
+ #define THUDWORK_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define THUDWORK_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+#ifndef THUDWORK_COUNT_ALLOCATIONS
+ #define THUDWORK_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 thread_local bool countingThisThread = false;
 std::atomic<int> markedAllocations { 0 };
+} // namespace
 
+#if THUDWORK_COUNT_ALLOCATIONS
+// Allocations made by a thread while it is marked: the audio thread marks itself around each
+// process-block call, which must never allocate.
+namespace
+{
 void* allocate (std::size_t size)
 {
     if (countingThisThread)
@@ -47,6 +64,8 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+#endif
 
 namespace
 {

@@ -221,6 +221,10 @@ const RejectedCase rejectedCases[] = {
           return blockFromText (declaration() + "<!DOCTYPE Thudwork SYSTEM \"/etc/passwd\">"
                                 + "<Thudwork presetName=\"&root;\"><PARAM id=\"kickTune\" value=\"40\"/></Thudwork>");
       } },
+    { "ProcessingInstructionBeforeText",
+      [] { return documentBlock ("", "<PARAM id=\"kickTune\" value=\"40\"/><?pi x?>text"); } },
+    { "SecondDeclaration",
+      [] { return documentBlock ("", "<PARAM id=\"kickTune\" value=\"40\"/><?xml version=\"1.0\"?>"); } },
     { "NestedTooDeep",
       [] {
           juce::String open, close;
