@@ -20,6 +20,8 @@ struct RectCase
     juce::Rectangle<int> expected;
 };
 
+void PrintTo (const RectCase& c, std::ostream* os) { *os << c.name << " " << c.expected.toString(); }
+
 std::vector<RectCase> rectangleCases()
 {
     std::vector<RectCase> cases {

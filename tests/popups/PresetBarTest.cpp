@@ -218,6 +218,8 @@ struct StepCase
     const char* expected;
 };
 
+void PrintTo (const StepCase& c, std::ostream* os) { *os << c.from << (c.next ? " >" : " <"); }
+
 class PresetBarStep : public PresetBarTest, public ::testing::WithParamInterface<StepCase> {};
 
 // "Init" is in no list: ">" gives the first preset and "<" the last; both wrap at the ends.
@@ -278,6 +280,8 @@ struct SaveDefaultsCase
     const char* nameText;
 };
 
+void PrintTo (const SaveDefaultsCase& c, std::ostream* os) { *os << c.currentKey; }
+
 class PresetBarSaveDefaults : public PresetBarTest, public ::testing::WithParamInterface<SaveDefaultsCase> {};
 
 TEST_P (PresetBarSaveDefaults, DialogStartsFromTheCurrentKey)
@@ -328,6 +332,8 @@ struct SaveCase
     const char* nameText;
     const char* expectedKey;   // empty: nothing may be saved
 };
+
+void PrintTo (const SaveCase& c, std::ostream* os) { *os << c.what; }
 
 class PresetBarSave : public PresetBarTest, public ::testing::WithParamInterface<SaveCase> {};
 

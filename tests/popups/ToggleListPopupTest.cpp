@@ -33,6 +33,8 @@ struct SizeCase
     int width, height;
 };
 
+void PrintTo (const SizeCase& c, std::ostream* os) { *os << c.what; }
+
 class ToggleListSize : public ::testing::TestWithParam<SizeCase> {};
 } // namespace
 
