@@ -88,6 +88,7 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     h.grainAmp = 1.0f;
     h.grainTarget = 1.0f;
     h.grainPeriod = std::max (1, (int) (sr / 3000.0f));
+    h.grainCountdown = 0;
     designSvf (h.fizzSvf, std::min (0.4f * sr, 9000.0f), sr, 0.707f);
 
     v.level = dbToGain (open ? p.hatOpenLevel : p.hatClosedLevel) * 0.75f;
@@ -95,8 +96,11 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     v.send = p.hatSpace;
 }
 
-void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
     auto& h = v.hat;
     auto& rng = e.random();
     const float sr = e.rate();
@@ -147,11 +151,15 @@ void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples)
         float fz = 0.0f;
         if (h.fizz > 0.0f)
         {
-            if (a % h.grainPeriod == 0)
+            // A new target at every age that is a multiple of the period, counted down
+            // rather than divided for.
+            if (h.grainCountdown == 0)
             {
                 const float u = rng.unit();
                 h.grainTarget = 0.9f * u * u + 0.1f;
+                h.grainCountdown = h.grainPeriod;
             }
+            --h.grainCountdown;
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
             const float hz = tickSvf (h.fizzSvf, rng.bipolar()).high;
             fz = hz * h.grainAmp * h.fizzEnv * h.fizz * 0.9f * ramp;
@@ -169,9 +177,10 @@ void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples)
         if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
         {
             v.active = false;
-            return;
+            break;
         }
     }
+    voice = v;
 }
 
 } // namespace thud

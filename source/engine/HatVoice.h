@@ -24,6 +24,7 @@ struct HatState
     float fizzEnv, fizzCoef;
     float grainAmp, grainTarget;            // smoothed grain amplitude and its current target
     int grainPeriod;                        // samples between grain targets
+    int grainCountdown;                     // samples until the next target (0: at this one)
     float toneEnv, toneEnvCoef;
     float attackTone;                       // -1 closes, +1 opens the filters at the hit
     float cutoff;                           // high-pass Hz before the sweep

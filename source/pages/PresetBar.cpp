@@ -114,6 +114,9 @@ juce::PopupMenu PresetBar::buildPresetMenu()
 
     if (entries.isEmpty())
         root.addItem ("(no saved presets yet)", false, false, std::function<void()>());
+    // The menu is a window of its own; it takes the editor's colours from the bar. The framework
+    // holds the look and feel through a weak reference.
+    root.setLookAndFeel (&getLookAndFeel());
     return root;
 }
 

@@ -48,6 +48,8 @@ TEST (EditorLifetime, OpensAndClosesAHundredTimesWhileAudioRuns)
                                   juce::Time::getCurrentTime(), 1, false));
             juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
         }
+        // As the plug-in wrapper does when the host closes the window.
+        processor.editorBeingDeleted (editor.get());
         editor.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
 

@@ -108,15 +108,26 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
     EXPECT_TRUE (run ({ "import", "-window", "root", before.getFullPathName() }));
     EXPECT_TRUE (before.existsAsFile());
 
-    // The kick pad is the first one, 204 x 72 at (20, 56) inside the plug-in's window.
     const auto screen = shown.editor->getScreenPosition();
-    const auto target = screen + juce::Point<int> (20 + 102, 56 + 36);
-    EXPECT_TRUE (run ({ "xdotool", "mousemove", juce::String (target.x), juce::String (target.y) }));
-    pump (200);
-    EXPECT_TRUE (run ({ "xdotool", "click", "1" }));
-    pump (400);
+    auto clickAt = [&] (juce::Point<int> inEditor) {
+        const auto target = screen + inEditor;
+        EXPECT_TRUE (run ({ "xdotool", "mousemove", juce::String (target.x), juce::String (target.y) }));
+        pump (200);
+        EXPECT_TRUE (run ({ "xdotool", "click", "1" }));
+        pump (400);
+    };
 
-    // The next block carries the kick.
+    // The kick pad is the first one, 204 x 72 at (20, 56) inside the plug-in's window; its "M"
+    // button is 22 x 20 at (174, 12) inside the pad. Clicking "M" mutes the kick and plays nothing.
+    auto* kickMute = plugin->getParameters()[73];
+    ASSERT_TRUE (kickMute->getName (64).containsIgnoreCase ("mute")) << kickMute->getName (64);
+    EXPECT_LT (kickMute->getValue(), 0.5f);
+    clickAt ({ 20 + 174 + 11, 56 + 12 + 10 });
+    EXPECT_GT (kickMute->getValue(), 0.5f);
+    EXPECT_EQ (mainOutputPeak (*plugin, blockSize), 0.0f);
+
+    // Clicking the pad plays the kick even though it is muted: the next block carries it.
+    clickAt ({ 20 + 102, 56 + 46 });
     const float peak = mainOutputPeak (*plugin, blockSize);
     EXPECT_GT (peak, 0.05f);
 

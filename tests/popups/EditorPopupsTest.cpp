@@ -87,6 +87,7 @@ protected:
     {
         if (! thudtest::hasDisplay())
             GTEST_SKIP() << "needs an X display";
+        displayLock = std::make_unique<popuptest::DisplayLock>();
         openEditor();
         baselineDesktop = juce::Desktop::getInstance().getNumComponents();
     }
@@ -104,6 +105,8 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
         editor->setVisible (true);
         pump (50);
+        editor->toFront (true);   // takes the X focus: the framework closes menus of a process without it
+        pump (50);
     }
 
     void showPage (int pageIndex)
@@ -116,6 +119,7 @@ protected:
             }
     }
 
+    std::unique_ptr<popuptest::DisplayLock> displayLock;   // released last
     KitProcessor processor;
     std::unique_ptr<KitEditor> editor;
     int baselineDesktop = 0;
@@ -347,8 +351,10 @@ TEST_F (EditorPopups, ClosingTheEditorClosesOpenPopupsAtOnce)
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
     openEditor();
-    for (auto* opener : { &editor->getOutputsButton(), targetsButtons (*editor).front().button })
+    for (int which = 0; which < 2; ++which)
     {
+        // Taken from the editor of this round: the previous one is gone.
+        juce::Button* opener = which == 0 ? &editor->getOutputsButton() : targetsButtons (*editor).front().button;
         auto* box = openFrom (*opener);
         ASSERT_NE (box, nullptr);
         juce::Component::SafePointer<juce::Component> safeBox (box);

@@ -5,9 +5,43 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace popuptest
 {
+
+// Test processes run side by side on one X display. Windows of two of them could overlap, and
+// the focus (which follows the pointer without a window manager) decides whether menus and
+// call-out boxes stay open. Every test that shows a window holds this lock meanwhile; the
+// hosted editor tests take the same one.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
+        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+    DisplayLock (const DisplayLock&) = delete;
+    DisplayLock& operator= (const DisplayLock&) = delete;
+
+private:
+    int fd = -1;
+};
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
@@ -66,5 +100,8 @@ inline std::string testName (const juce::String& text, size_t index)
 
 } // namespace popuptest
 
-#define SKIP_WITHOUT_DISPLAY() \
-    if (! thudtest::hasDisplay()) GTEST_SKIP() << "needs an X display (DISPLAY is not set)"
+// Skips without a display; otherwise holds the display lock until the end of the scope.
+#define SKIP_WITHOUT_DISPLAY()                                                                  \
+    if (! thudtest::hasDisplay())                                                               \
+        GTEST_SKIP() << "needs an X display (DISPLAY is not set)";                             \
+    const popuptest::DisplayLock displayLockForThisTest

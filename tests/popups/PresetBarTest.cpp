@@ -446,3 +446,31 @@ TEST_F (PresetBarTest, RefreshNameFollowsTheLibraryExactly)
     bar.refreshName();
     EXPECT_EQ (bar.getPresetButton().getButtonText(), "somewhere/else");
 }
+
+// A menu item chosen after its bar has gone (the editor closed under an open menu) does nothing.
+TEST (PresetBarLifetime, MenuActionAfterTheBarIsGoneDoesNothing)
+{
+    KitProcessor processor;
+    auto& library = processor.getPresetLibrary();
+    ASSERT_TRUE (library.presetFolder().deleteRecursively());
+    library.savePreset ("Late/Pick");
+    library.setCurrentKey ("Init");
+    juce::PopupMenu menu;
+    {
+        PresetBar bar (&library, processor);
+        menu = bar.buildPresetMenu();
+    }
+    juce::PopupMenu::MenuItemIterator top (menu);
+    ASSERT_TRUE (top.next());
+    ASSERT_NE (top.getItem().subMenu, nullptr);
+    juce::PopupMenu::MenuItemIterator inner (*top.getItem().subMenu);
+    bool found = false;
+    while (inner.next())
+        if (inner.getItem().text == "Pick" && inner.getItem().action != nullptr)
+        {
+            found = true;
+            inner.getItem().action();
+        }
+    ASSERT_TRUE (found);
+    EXPECT_EQ (library.currentKey(), "Init");
+}

@@ -91,6 +91,39 @@ TEST_P (DeterminismTest, SameSeedSameCallsSameSamples)
     EXPECT_FALSE (identical (a, play (20260102, sound, rate)));
 }
 
+// However the samples are cut into render calls, the voices give the same output: a voice's
+// state carries over from one call to the next in full.
+TEST_P (DeterminismTest, BlockSizesDoNotChangeTheSamples)
+{
+    const auto [sound, rate] = GetParam();
+    auto render = [sound = sound, rate = rate] (int blockSize) {
+        DrumEngine e (5150);
+        e.prepare (rate);
+        auto p = ParameterSnapshot::defaults();
+        p.hatOpenDecay = 300.0f;
+        e.setSnapshot (p);
+        e.trigger (sound, 0, 0.9f, true, 2.0f);
+        const int total = (int) (0.4 * rate);
+        std::vector<float> l ((size_t) total, 0.0f), r ((size_t) total, 0.0f);
+        OutputRouting routing;
+        for (int i = 0; i < 16; ++i)
+        {
+            routing.left[i] = l.data();
+            routing.right[i] = r.data();
+        }
+        routing.reverbLeft = l.data();
+        routing.reverbRight = r.data();
+        for (int done = 0; done < total; done += blockSize)
+            e.render (routing.advancedBy (done), std::min (blockSize, total - done));
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+    const auto whole = render (100000);
+    EXPECT_EQ (render (1), whole);
+    EXPECT_EQ (render (37), whole);
+    EXPECT_EQ (render (256), whole);
+}
+
 std::string caseName (const ::testing::TestParamInfo<std::tuple<int, double>>& info)
 {
     static const char* const names[] = { "Kick", "Snare", "Clap", "ClosedHat", "OpenHat" };
