@@ -40,7 +40,7 @@ void processBlock (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI framework;
     const int blockSize = (int) state.range (0);
     thud::KitProcessor processor;
-    processor.setPlayConfigDetails (0, 14, 48000.0, blockSize);
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);   // all seven stereo buses enabled: 14 channels
     processor.prepareToPlay (48000.0, blockSize);
 
     juce::AudioBuffer<float> buffer (14, blockSize);

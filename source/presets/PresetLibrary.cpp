@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "definition/XmlInput.h"
 
 #include <algorithm>
 #include <climits>
@@ -258,7 +259,7 @@ bool PresetLibrary::loadPreset (const juce::String& key)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return false;
 
-    replaceParameterState (juce::ValueTree::fromXml (*xml));
+    replaceParameterState (treeFromOutsideXml (*xml));
     setCurrentKey (key);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "processor/NoteMap.h"
 
 #include "definition/KitDescription.h"
+#include "definition/XmlInput.h"
 
 #include <cstring>
 
@@ -262,7 +263,7 @@ void NoteMap::loadUserDefault()
     if (! nestingWithin (text.toRawUTF8(), 32))
         return;
     if (auto xml = juce::parseXML (text))
-        loadFromTree (juce::ValueTree::fromXml (*xml));
+        loadFromTree (treeFromOutsideXml (*xml));
 }
 
 } // namespace thud

@@ -1,6 +1,7 @@
 #include "processor/PluginState.h"
 
 #include "processor/KitProcessor.h"
+#include "definition/XmlInput.h"
 
 #include <cstring>
 
@@ -54,7 +55,7 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = treeFromOutsideXml (*xml);
     presets.setCurrentKey (tree.hasProperty (presetNameAttr) ? tree.getProperty (presetNameAttr).toString()
                                                              : juce::String ("Init"));
 

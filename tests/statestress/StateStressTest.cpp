@@ -99,7 +99,7 @@ TEST (StateStress, SaveAndRestoreWhileTheAudioThreadRenders)
 
     thud::KitProcessor p;
     constexpr int blockSize = 256;
-    p.setPlayConfigDetails (0, 14, 48000.0, blockSize);
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);   // all seven stereo buses stay enabled: 14 channels
     p.prepareToPlay (48000.0, blockSize);
 
     std::atomic<bool> stop { false };
