@@ -42,13 +42,16 @@ cmake --build build -j "$jobs"
 
 for kind in address thread; do
     dir="build-$kind"
+    if [ $kind = address ]; then target=thudwork_sanitizer_targets; label=sanitize; fuzz=ON
+    else target=thudwork_tsan_targets; label=tsan; fuzz=OFF; fi
     echo "== $kind sanitizer build"
+    # Framework assertions are compiled in and reported through the test logger here.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DTHUDWORK_SANITIZE=$kind -DTHUDWORK_BENCH=OFF -DTHUDWORK_TOOLS=OFF \
-        -DTHUDWORK_FUZZ=$([ $kind = address ] && echo ON || echo OFF) >/dev/null
-    cmake --build "$dir" -j "$jobs" --target thudwork_sanitizer_targets
-    ctest --test-dir "$dir" -L sanitize --output-on-failure -j "$jobs" --no-tests=ignore
+        -DCMAKE_CXX_FLAGS="-DJUCE_LOG_ASSERTIONS=1" \
+        -DTHUDWORK_SANITIZE=$kind -DTHUDWORK_BENCH=OFF -DTHUDWORK_TOOLS=OFF -DTHUDWORK_FUZZ=$fuzz >/dev/null
+    cmake --build "$dir" -j "$jobs" --target $target
+    ctest --test-dir "$dir" -L $label --output-on-failure -j "$jobs" --no-tests=ignore
 done
 
 # Each fuzzer runs for a bounded time on its seed corpus.

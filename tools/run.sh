@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release and installs the bundle where Linux hosts look for VST3 plug-ins.
+# Builds the plug-in in Release, installs the bundle where Linux hosts look for VST3 plug-ins, and
+# plays a two-bar groove of all five sounds through the installed bundle into demo.wav, so the
+# instrument can be heard without a host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${THUDWORK_JOBS:-$(nproc)}
@@ -12,10 +14,16 @@ if command -v apt-get >/dev/null 2>&1; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUDWORK_TESTS=OFF -DTHUDWORK_BENCH=OFF >/dev/null
-cmake --build build -j "$jobs" --target Thudwork_VST3
+cmake --build build -j "$jobs" --target Thudwork_VST3 thudwork-render
 
 dest="$HOME/.vst3/Thudwork.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$dest"
 cp -r build/Thudwork_artefacts/Release/VST3/Thudwork.vst3 "$dest"
 echo "Installed the plug-in: $dest"
+
+# The renderer loads the bundle from ~/.vst3 as a host would and prints what it wrote, with the
+# length and the peak.
+demo="$(pwd)/demo.wav"
+./build/tools/render/thudwork-render -o "$demo"
+echo "Listen to it: $demo"

@@ -257,7 +257,10 @@ void addChoice (Layout& layout, const juce::String& id, const juce::String& name
 
 void addSwitch (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+    // The framework's own on/off words, but never cut to the length a host asks for.
+    auto attributes = juce::AudioParameterBoolAttributes().withStringFromValueFunction (
+        [] (bool on, int) { return on ? TRANS ("On") : TRANS ("Off"); });
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue, attributes));
 }
 
 Layout createParameterLayout()

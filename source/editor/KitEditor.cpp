@@ -1,7 +1,10 @@
 #include "editor/KitEditor.h"
 
+#include "editor/NotesPopup.h"
 #include "editor/NoteTexts.h"
+#include "editor/OutputsPopup.h"
 #include "editor/Pad.h"
+#include "export/OfflineRender.h"
 #include "processor/KitProcessor.h"
 
 #include <cmath>
@@ -49,8 +52,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     setLookAndFeel (&lookAndFeel);
 
-    if (presetBar != nullptr)
-        addAndMakeVisible (*presetBar);
+    presetBar = std::make_unique<PresetBar> (&kit.getPresetLibrary(), kit);
+    addAndMakeVisible (*presetBar);
 
     outputsButton.setTooltip ("Send " + word + "s (and the reverb) to their own outputs, for separate DAW mixer tracks");
     outputsButton.onClick = [this] { launchPopup (createOutputsPopup(), outputsButton); };
@@ -74,8 +77,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
         lastHitCounts.push_back (kit.hitCount (i));
     }
 
-    if (waveView != nullptr)
-        addAndMakeVisible (*waveView);
+    waveView = std::make_unique<WaveView>();
+    addAndMakeVisible (*waveView);
 
     for (const auto& definition : description.pages)
         addChildComponent (soundPages.add (std::make_unique<ControlPage> (tree, definition, definition.accentColour)));
@@ -85,16 +88,22 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     exportButton.setTooltip ("Save the selected " + word + " as a WAV file (24-bit, 44.1 kHz, Living off)");
     exportKitButton.setTooltip ("Save every " + word + " as a WAV file into a folder you choose");
+    exports = std::make_unique<ExportActions> (kit, [this] (const juce::String& text, bool isError) { setStatus (text, isError); });
+    exportButton.onClick = [this] { exports->exportSound (selectedSound); };
+    exportKitButton.onClick = [this] { exports->exportKit(); };
     addAndMakeVisible (exportButton);
     addAndMakeVisible (exportKitButton);
 
-    if (dragTile != nullptr)
-        addAndMakeVisible (*dragTile);
+    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); });
+    dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/Quillmoor/"
+                          + description.productName + "/Exports)");
+    addAndMakeVisible (*dragTile);
 
     statusLabel.setFont (juce::Font (11.0f));
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::textDim));
     addAndMakeVisible (statusLabel);
+    statusLabel.setText ("Exports: " + exportsFolder().getFullPathName(), juce::dontSendNotification);
 
     selectSound (0);
 
@@ -183,7 +192,7 @@ void KitEditor::selectSound (int s)
     for (int k = 0; k < soundPages.size(); ++k)
         soundPages[k]->setVisible (k == sounds[(size_t) s].pageIndex);
 
-    // The drag tile takes the sound's name and colour here once it is part of the export area.
+    dragTile->setSound (sounds[(size_t) s].name, sounds[(size_t) s].colour);
 
     exportButton.setButtonText ("Export " + sounds[(size_t) s].name + "...");
     repaint();
@@ -200,7 +209,7 @@ void KitEditor::timerCallback()
     auto& tree = kit.getParameters();
     const auto& sounds = kit.getDescription().sounds;
 
-    // The preset bar shows the processor's current preset name here once it is part of the header.
+    presetBar->refreshName();   // follows a state restore or any other change of the current key
 
     const auto isOn = [&tree] (const char* id) {
         const auto* value = id != nullptr ? tree.getRawParameterValue (id) : nullptr;
@@ -301,17 +310,26 @@ void KitEditor::rebuildWaveView()
     // Each rebuild renders the selected sound offline twice (with and without the reverb) and
     // hands the wave view its columns; the count lets tests see that an idle tick renders nothing.
     ++waveViewRebuilds;
+    waveView->rebuild (kit, selectedSound);
 }
 
-std::unique_ptr<juce::Component> KitEditor::createOutputsPopup() { return nullptr; }
+juce::File KitEditor::makeDragFile()
+{
+    return exports->makeDragFile (selectedSound);
+}
 
-std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return nullptr; }
+std::unique_ptr<juce::Component> KitEditor::createOutputsPopup()
+{
+    return OutputsPopup::create (kit.getParameters(), kit.getDescription());
+}
+
+std::unique_ptr<juce::Component> KitEditor::createNotesPopup() { return std::make_unique<NotesPopup> (kit); }
 
 void KitEditor::launchPopup (std::unique_ptr<juce::Component> popup, juce::Component& anchor)
 {
     if (popup == nullptr)
         return;
-    juce::CallOutBox::launchAsynchronously (std::move (popup), anchor.getScreenBounds(), nullptr);
+    launchCallOut (std::move (popup), anchor);   // closes with the editor
 }
 
 } // namespace thud

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/WaveView.h"
+#include "export/DragTile.h"
+#include "export/ExportActions.h"
 #include "pages/ControlPage.h"
 #include "pages/DrumLookAndFeel.h"
+#include "pages/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,6 +40,10 @@ public:
     // The status line of the export area: dim for success, the alert colour for a failure.
     void setStatus (const juce::String& text, bool isError);
 
+    // The drag tile's file maker: renders the selected sound into the exports folder and returns
+    // the file, or an empty File when it could not be written (the status line says which).
+    juce::File makeDragFile();
+
     // Where every child sits for an editor of the given width.
     struct Layout
     {
@@ -55,6 +63,7 @@ public:
     int getNumSoundPages() const noexcept { return soundPages.size(); }
     ControlPage& getSoundPage (int i) const { return *soundPages[i]; }
     ControlPage& getReverbPage() const { return *reverbPage; }
+    PresetBar& getPresetBar() const noexcept { return *presetBar; }
     juce::TextButton& getOutputsButton() noexcept { return outputsButton; }
     juce::TextButton& getNotesButton() noexcept { return notesButton; }
     juce::TextButton& getExportButton() noexcept { return exportButton; }
@@ -78,18 +87,18 @@ private:
     KitProcessor& kit;
     DrumLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 600 };
-    std::unique_ptr<juce::Component> presetBar;        // the PresetBar, on the processor's preset library
+    std::unique_ptr<PresetBar> presetBar;              // on the processor's preset library
     juce::TextButton outputsButton { "Outputs..." };
     juce::TextButton notesButton { "Notes..." };
     juce::OwnedArray<Pad> pads;
-    std::unique_ptr<juce::Component> waveView;         // the WaveView under the pads
+    std::unique_ptr<WaveView> waveView;                // under the pads
     juce::OwnedArray<ControlPage> soundPages;
     std::unique_ptr<ControlPage> reverbPage;
     juce::TextButton exportButton { "Export..." };
     juce::TextButton exportKitButton { "Export Kit..." };
-    std::unique_ptr<juce::Component> dragTile;         // the DragTile of the export area
+    std::unique_ptr<DragTile> dragTile;                // the export area's drag source
     juce::Label statusLabel;
-    std::unique_ptr<juce::FileChooser> fileChooser;    // the last export's chooser
+    std::unique_ptr<ExportActions> exports;            // the export buttons' actions; owns the last chooser
     int selectedSound = 0;
     std::vector<uint32_t> lastHitCounts;
     // Impossible starting values, so the first tick fills in the note texts and the wave view.

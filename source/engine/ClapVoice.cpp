@@ -49,8 +49,11 @@ void setupClap (Voice& v, DrumEngine& e) noexcept
     v.send = p.clapSpace;
 }
 
-void renderClap (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderClap (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
     auto& c = v.clap;
     auto& rng = e.random();
 
@@ -84,9 +87,10 @@ void renderClap (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples
             || (c.nextBurst == c.burstCount && c.tailEnv < 0.0001f && c.burstEnv < 0.0001f))
         {
             v.active = false;
-            return;
+            break;
         }
     }
+    voice = v;
 }
 
 } // namespace thud

@@ -4,22 +4,103 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace thud
 {
 namespace
 {
 constexpr float oscillatorHz[HatState::numOscillators] = { 205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f };
 
-// Band-limited square for a phase t in [0, 1). For t + 0.5 in [0.5, 1.5) the wrap below is
-// exactly what fmod (t + 0.5, 1) gives: the subtraction of 1 is exact there.
-inline float square (float t, float dt) noexcept
+#if defined(__SSE2__)
+// The six band-limited squares, four oscillators to a vector. Per oscillator, with t the phase
+// as a float and dt its increment, each lane does exactly the float operations of
+//     (t < 0.5 ? 1 : -1) + polyBlep (t, dt) - polyBlep (fmod (t + 0.5, 1), dt)
+// in that order (a selected 0 is subtracted where the scalar code would skip a step, which
+// changes nothing), so the vectors only save the branches on edges that come at a different
+// time for every oscillator. For t + 0.5 in [0.5, 1.5) subtracting 1 is exactly the fmod.
+
+// polyBlep for four phases at once; most samples are far from every edge and skip the divisions.
+inline __m128 polyBlep4 (__m128 t, __m128 dt) noexcept
 {
-    float half = t + 0.5f;
-    if (half >= 1.0f)
-        half -= 1.0f;
-    return (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (half, dt);
+    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    const __m128 rising = _mm_cmplt_ps (t, dt);
+    const __m128 falling = _mm_andnot_ps (rising, _mm_cmpgt_ps (t, _mm_sub_ps (one, dt)));
+    if (_mm_movemask_ps (_mm_or_ps (rising, falling)) == 0)
+        return _mm_setzero_ps();
+    const __m128 x1 = _mm_div_ps (t, dt);
+    const __m128 v1 = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (two, x1), _mm_mul_ps (x1, x1)), one);
+    const __m128 x2 = _mm_div_ps (_mm_sub_ps (t, one), dt);
+    const __m128 v2 = _mm_add_ps (_mm_add_ps (_mm_mul_ps (x2, x2), _mm_mul_ps (two, x2)), one);
+    return _mm_or_ps (_mm_and_ps (rising, v1), _mm_and_ps (falling, v2));
 }
 
+inline __m128 squares4 (__m128 t, __m128 dt) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    __m128 shifted = _mm_add_ps (t, half);
+    shifted = _mm_sub_ps (shifted, _mm_and_ps (_mm_cmpge_ps (shifted, one), one));
+    const __m128 level = _mm_sub_ps (one, _mm_and_ps (_mm_cmpge_ps (t, half), _mm_set1_ps (2.0f)));
+    return _mm_sub_ps (_mm_add_ps (level, polyBlep4 (t, dt)), polyBlep4 (shifted, dt));
+}
+
+// Phases advance by their increment in double precision and wrap by subtracting 1.
+inline void advance2 (double* phases, __m128 increments) noexcept
+{
+    const __m128d one = _mm_set1_pd (1.0);
+    __m128d p = _mm_add_pd (_mm_loadu_pd (phases), _mm_cvtps_pd (increments));
+    p = _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, one), one));
+    _mm_storeu_pd (phases, p);
+}
+
+} // namespace
+
+float stepMetal (HatState& h) noexcept
+{
+    static_assert (HatState::numOscillators == 6);
+    const __m128 t0 = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases)),
+                                     _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 2)));
+    const __m128 t1 = _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 4));   // lanes 2, 3 idle at 0
+    const __m128 dt0 = _mm_loadu_ps (h.oscIncrements);
+    const __m128 dt1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h.oscIncrements + 4));
+
+    alignas (16) float sq[8];
+    _mm_store_ps (sq, squares4 (t0, dt0));
+    _mm_store_ps (sq + 4, squares4 (t1, dt1));
+    float m = 0.0f;
+    for (int k = 0; k < HatState::numOscillators; ++k)
+        m += sq[k];
+
+    advance2 (h.oscPhases, dt0);
+    advance2 (h.oscPhases + 2, _mm_movehl_ps (dt0, dt0));
+    advance2 (h.oscPhases + 4, dt1);
+    return m;
+}
+
+#else
+
+} // namespace
+
+float stepMetal (HatState& h) noexcept
+{
+    float m = 0.0f;
+    for (int k = 0; k < HatState::numOscillators; ++k)
+    {
+        const float t = (float) h.oscPhases[k], dt = h.oscIncrements[k];
+        m += (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
+        h.oscPhases[k] += dt;
+        if (h.oscPhases[k] >= 1.0)
+            h.oscPhases[k] -= 1.0;
+    }
+    return m;
+}
+
+#endif
+
+namespace
+{
 // Tunes the four main filters for the attack tone's current sweep factor. Mid and side share
 // their settings, so each pair is designed once and copied.
 void tuneFilters (HatState& h, float sweep, float sr) noexcept
@@ -88,6 +169,7 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     h.grainAmp = 1.0f;
     h.grainTarget = 1.0f;
     h.grainPeriod = std::max (1, (int) (sr / 3000.0f));
+    h.grainCountdown = 0;
     designSvf (h.fizzSvf, std::min (0.4f * sr, 9000.0f), sr, 0.707f);
 
     v.level = dbToGain (open ? p.hatOpenLevel : p.hatClosedLevel) * 0.75f;
@@ -95,8 +177,11 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     v.send = p.hatSpace;
 }
 
-void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
     auto& h = v.hat;
     auto& rng = e.random();
     const float sr = e.rate();
@@ -111,15 +196,7 @@ void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples)
         if ((a & 7) == 0 && (a == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
             tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
 
-        float m = 0.0f;
-        for (int k = 0; k < HatState::numOscillators; ++k)
-        {
-            const float dt = h.oscIncrements[k];
-            m += square ((float) h.oscPhases[k], dt);
-            h.oscPhases[k] += dt;
-            if (h.oscPhases[k] >= 1.0)
-                h.oscPhases[k] -= 1.0;
-        }
+        const float m = stepMetal (h);
 
         const float x = rng.bipolar();
         const float y = rng.bipolar();
@@ -147,11 +224,15 @@ void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples)
         float fz = 0.0f;
         if (h.fizz > 0.0f)
         {
-            if (a % h.grainPeriod == 0)
+            // A new target at every age that is a multiple of the period, counted down
+            // rather than divided for.
+            if (h.grainCountdown == 0)
             {
                 const float u = rng.unit();
                 h.grainTarget = 0.9f * u * u + 0.1f;
+                h.grainCountdown = h.grainPeriod;
             }
+            --h.grainCountdown;
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
             const float hz = tickSvf (h.fizzSvf, rng.bipolar()).high;
             fz = hz * h.grainAmp * h.fizzEnv * h.fizz * 0.9f * ramp;
@@ -169,9 +250,10 @@ void renderHat (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples)
         if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
         {
             v.active = false;
-            return;
+            break;
         }
     }
+    voice = v;
 }
 
 } // namespace thud

@@ -24,6 +24,7 @@ struct HatState
     float fizzEnv, fizzCoef;
     float grainAmp, grainTarget;            // smoothed grain amplitude and its current target
     int grainPeriod;                        // samples between grain targets
+    int grainCountdown;                     // samples until the next target (0: at this one)
     float toneEnv, toneEnvCoef;
     float attackTone;                       // -1 closes, +1 opens the filters at the hit
     float cutoff;                           // high-pass Hz before the sweep
@@ -35,6 +36,11 @@ struct HatState
 };
 
 void setupHat (Voice& v, DrumEngine& engine, bool open) noexcept;
+
+// The metal of one sample: the sum of the six band-limited squares at the current phases, in
+// oscillator order; then every phase moves on by its increment.
+float stepMetal (HatState& h) noexcept;
+
 void renderHat (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -54,8 +54,11 @@ void setupKick (Voice& v, DrumEngine& e) noexcept
     v.send = p.kickSpace;
 }
 
-void renderKick (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderKick (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
     auto& k = v.kick;
     constexpr float twoPi = 6.28318530717958647692f;
     const int attackEnd = v.attackSamples + v.holdSamples;
@@ -129,9 +132,10 @@ void renderKick (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples
         if (v.fade < 0.0001f || ended)
         {
             v.active = false;
-            return;
+            break;
         }
     }
+    voice = v;
 }
 
 } // namespace thud

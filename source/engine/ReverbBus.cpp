@@ -15,6 +15,19 @@ ReverbBus::ReverbBus()
 void ReverbBus::prepare (double rate)
 {
     sampleRate = (float) rate;
+
+    // The framework's reverb starts with its own defaults (among them a dry level of 0.4) and
+    // glides from whatever it was last given to new settings over 10 ms. Giving it the fixed
+    // settings before the rate snaps its smoothers there, so a fresh engine (every offline
+    // render) does not leak the dry send into the return for its first 10 ms.
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.3f + 0.68f * 0.5f;
+    settings.damping = 0.45f;
+    settings.wetLevel = 0.33f;
+    settings.dryLevel = 0.0f;
+    settings.width = 1.0f;
+    settings.freezeMode = 0.0f;
+    reverb.setParameters (settings);
     reverb.setSampleRate (rate);
     openCoef = std::exp (-1.0f / (0.001f * sampleRate));
     closeCoef = std::exp (-1.0f / (0.03f * sampleRate));

@@ -85,8 +85,11 @@ void setupSnare (Voice& v, DrumEngine& e) noexcept
     v.send = p.snareSpace;
 }
 
-void renderSnare (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderSnare (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
     auto& s = v.snare;
     auto& rng = e.random();
     constexpr float twoPi = 6.28318530717958647692f;
@@ -128,9 +131,10 @@ void renderSnare (Voice& v, DrumEngine& e, const VoiceOutput& out, int numSample
         if (v.fade < 0.0001f || (s.wireEnv < 0.0001f && s.bodyEnv1 < 0.0001f))
         {
             v.active = false;
-            return;
+            break;
         }
     }
+    voice = v;
 }
 
 } // namespace thud

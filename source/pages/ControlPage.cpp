@@ -1,6 +1,7 @@
 #include "pages/ControlPage.h"
 
 #include "pages/DrumLookAndFeel.h"
+#include "pages/ToggleListPopup.h"
 
 namespace thud
 {
@@ -89,9 +90,9 @@ void ControlPage::buildItem (const ControlDefinition& control)
     items.push_back (std::move (item));
 }
 
-void ControlPage::showLivingTargets (const ControlItem&, juce::Component&)
+void ControlPage::showLivingTargets (const ControlItem& item, juce::Component& targetsButton)
 {
-    // The Living targets popup is opened here once it exists; until then the button only shows.
+    ToggleListPopup::showLivingTargets (tree, item.definition.livingTargets, targetsButton);
 }
 
 void ControlPage::resized()

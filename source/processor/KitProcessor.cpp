@@ -189,7 +189,9 @@ void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         if ((releases >> i) & 1u)
             engine->noteOff (i);
 
-    if (n <= 0 || c < 2)
+    // Without a stereo main output there is nowhere to render. A block of no samples still
+    // goes through the MIDI below, so its notes are played (at position 0).
+    if (c < 2)
         return;
 
     OutputRouting routing;

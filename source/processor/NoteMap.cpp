@@ -2,6 +2,8 @@
 
 #include "definition/KitDescription.h"
 
+#include <cstring>
+
 namespace thud
 {
 namespace
@@ -13,6 +15,64 @@ const juce::Identifier noteAttr ("note"), padAttr ("pad"), variantAttr ("variant
 int intAttribute (const juce::ValueTree& t, const juce::Identifier& name, int fallback)
 {
     return t.hasProperty (name) ? (int) t.getProperty (name) : fallback;
+}
+
+// The framework's XML parser (and ValueTree::fromXml) recurse once per nesting level, so a file
+// of a few megabytes of opening tags would overflow the stack while a new instance starts. A
+// note layout is two levels deep; anything nested far deeper is treated as broken, unparsed.
+bool nestingWithin (const char* text, int limit)
+{
+    auto skipPast = [] (const char* p, const char* end) {
+        const char* found = std::strstr (p, end);
+        return found != nullptr ? found + std::strlen (end) : p + std::strlen (p);
+    };
+
+    int depth = 0;
+    const char* p = text;
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (std::strncmp (p, "<!--", 4) == 0)
+            p = skipPast (p + 4, "-->");
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+            p = skipPast (p + 9, "]]>");
+        else if (p[1] == '?')
+            p = skipPast (p + 2, "?>");
+        else if (p[1] == '!')
+            p = skipPast (p + 2, ">");
+        else if (p[1] == '/')
+        {
+            depth = depth > 0 ? depth - 1 : 0;
+            p = skipPast (p + 2, ">");
+        }
+        else
+        {
+            // An opening tag: find its end outside quoted attribute values.
+            char quote = 0;
+            const char* q = p + 1;
+            for (; *q != 0; ++q)
+            {
+                if (quote != 0)
+                {
+                    if (*q == quote)
+                        quote = 0;
+                }
+                else if (*q == '"' || *q == '\'')
+                    quote = *q;
+                else if (*q == '>')
+                    break;
+            }
+            const bool selfClosing = *q == '>' && q[-1] == '/';
+            if (! selfClosing && ++depth > limit)
+                return false;
+            p = *q != 0 ? q + 1 : q;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -198,7 +258,10 @@ void NoteMap::loadUserDefault()
     const auto file = userDefaultFile();
     if (! file.existsAsFile())
         return;
-    if (auto xml = juce::XmlDocument::parse (file))
+    const auto text = file.loadFileAsString();
+    if (! nestingWithin (text.toRawUTF8(), 32))
+        return;
+    if (auto xml = juce::parseXML (text))
         loadFromTree (juce::ValueTree::fromXml (*xml));
 }
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "editor/KitEditor.h"
+#include "editor/NoteTexts.h"
 #include "editor/Pad.h"
 #include "processor/KitProcessor.h"
 

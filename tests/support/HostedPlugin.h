@@ -37,12 +37,19 @@ struct HostedPlugin
     juce::AudioPluginInstance* operator->() const { return instance.get(); }
     explicit operator bool() const { return instance != nullptr; }
 
-    // Parameter by its ID (the VST3 wrapper exposes JUCE's parameter IDs through HostedAudioProcessorParameter).
+    // Parameter by its ID. The VST3 wrapper gives hosts a number for each parameter: the hash
+    // of the plug-in's ID string, masked to 31 bits; that number is what hosts see as the ID.
+    static juce::String vst3ParameterId (const juce::String& id)
+    {
+        return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+    }
+
     juce::AudioProcessorParameter* parameter (const juce::String& id) const
     {
+        const auto hashed = vst3ParameterId (id);
         for (auto* p : instance->getParameters())
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-                if (hosted->getParameterID() == id)
+                if (hosted->getParameterID() == id || hosted->getParameterID() == hashed)
                     return p;
         return nullptr;
     }

@@ -184,9 +184,9 @@ TEST_P (Chunking, PiecesEqualOneRender)
 
     // The reverb's shortest comb delay is over 1000 samples, so a lead-in (rendered the same way
     // by both engines) makes its tail reach the stretch under test.
-    const int leadIn = 2000, total = 1000;
+    constexpr int leadIn = 2000, total = 1000;
     const int sounds = GetParam().allSounds ? 5 : 1;
-    auto start = [&s, leadIn, sounds] (DrumEngine& e) {
+    auto start = [sounds] (DrumEngine& e) {
         for (int sound = 0; sound < sounds; ++sound)
             e.trigger (sound, 0, 0.8f, true, 0.0f);
         SplitOutput discard (leadIn);

@@ -70,6 +70,8 @@ struct LivingCase
     bool targetsOn;      // every Living target switch
 };
 
+void PrintTo (const LivingCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderDeterminism : public testing::TestWithParam<std::tuple<int, LivingCase>> {};
 
 void applyLiving (KitProcessor& p, const LivingCase& c)
@@ -162,6 +164,8 @@ struct CapCase
     int samples;
 };
 
+void PrintTo (const CapCase& c, std::ostream* os) { *os << c.rate << " Hz, " << c.seconds << " s"; }
+
 class RenderCapLength : public testing::TestWithParam<CapCase> {};
 
 TEST_P (RenderCapLength, IsTheIntegerPartOfRateTimesSeconds)
@@ -185,6 +189,8 @@ struct HotCase
     int sound;
     const char* levelId;
 };
+
+void PrintTo (const HotCase& c, std::ostream* os) { *os << c.levelId; }
 
 class RenderHot : public testing::TestWithParam<HotCase> {};
 
@@ -252,13 +258,19 @@ TEST_P (RenderTrim, LeavesTenMillisecondsAfterTheLastAudibleSample)
 }
 
 // Rows for sounds 1 to 4 depend on their voices.
-INSTANTIATE_TEST_SUITE_P (Table, RenderTrim, testing::Combine (testing::Range (0, 5), testing::Bool()));
+INSTANTIATE_TEST_SUITE_P (Table, RenderTrim, testing::Combine (testing::Range (0, 5), testing::Bool()),
+                          [] (const auto& info) {
+                              return juce::String (soundNames[std::get<0> (info.param)]).removeCharacters (" ").toStdString()
+                                     + (std::get<1> (info.param) ? "ReverbOn" : "ReverbOff");
+                          });
 
 struct SilentCase
 {
     double rate;
     int samples;
 };
+
+void PrintTo (const SilentCase& c, std::ostream* os) { *os << c.rate << " Hz"; }
 
 class RenderSilent : public testing::TestWithParam<SilentCase> {};
 
@@ -306,7 +318,7 @@ TEST (WavFile, ReadsBackAsTwentyFourBitStereoEqualToTheRender)
     setReal (p, "kickLevel", 6.0f);
     setReal (p, "output", 6.0f);   // hot, so values near full scale are checked too
     const auto r = p.renderSound (0, exportRate, true, 12.0);
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("render-test.wav");
+    const auto file = juce::File ("~/render-test.wav");
     ASSERT_TRUE (writeWav (r, file, exportRate));
 
     juce::WavAudioFormat wav;
@@ -333,7 +345,7 @@ TEST (WavFile, ReadsBackAsTwentyFourBitStereoEqualToTheRender)
 
 TEST (WavFile, ReplacesAnExistingLargerFile)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("render-replace.wav");
+    const auto file = juce::File ("~/render-replace.wav");
     juce::MemoryBlock junk (100000, true);
     ASSERT_TRUE (file.replaceWithData (junk.getData(), junk.getSize()));
     juce::AudioBuffer<float> b (2, 100);
@@ -349,7 +361,7 @@ TEST (WavFile, UnwritablePlacesReturnFalse)
 {
     juce::AudioBuffer<float> b (2, 100);
     b.clear();
-    const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto tmp = juce::File ("~");   // the test process has a HOME of its own
     const auto notAFolder = tmp.getChildFile ("render-plain-file");
     ASSERT_TRUE (notAFolder.replaceWithText ("x"));
     EXPECT_FALSE (writeWav (b, notAFolder.getChildFile ("out.wav"), exportRate));
@@ -374,6 +386,8 @@ struct NameCase
     const char* sound;
     const char* expected;
 };
+
+void PrintTo (const NameCase& c, std::ostream* os) { *os << "\"" << c.preset << "\" + " << c.sound; }
 
 class ExportFileName : public testing::TestWithParam<NameCase> {};
 

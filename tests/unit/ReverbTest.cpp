@@ -84,6 +84,8 @@ struct GateCase
     int closedByMs;      // gate gain <= 0.02 from here on (-1: never closes)
 };
 
+void PrintTo (const GateCase& c, std::ostream* os) { *os << c.name; }
+
 class ReverbGate : public testing::TestWithParam<GateCase> {};
 
 TEST_P (ReverbGate, OpensAndClosesOnTime)
@@ -186,6 +188,8 @@ struct ReturnCase
     bool wetSilent;
 };
 
+void PrintTo (const ReturnCase& c, std::ostream* os) { *os << "return " << c.reverbReturn; }
+
 class ReverbReturn : public testing::TestWithParam<ReturnCase> {};
 
 TEST_P (ReverbReturn, SilencesAndEndsActivity)
@@ -238,6 +242,8 @@ struct SizeCase
     float roomSize;
 };
 
+void PrintTo (const SizeCase& c, std::ostream* os) { *os << "size " << c.sizeFraction; }
+
 class ReverbSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P (ReverbSize, MapsToRoomSize)
@@ -271,6 +277,41 @@ TEST (ReverbSizeChange, TakesEffectInTheNextChunk)
     EXPECT_NEAR (r.engine.reverbBus.reverb.getParameters().roomSize, 0.98f, 1.0e-6f);
 }
 
+TEST (ReverbStart, FreshEngineReturnsNoDrySend)
+{
+    // The reverb's shortest comb delays its input by about 25 ms, so anything in the return
+    // before that is the send leaking through as dry signal. Every offline render starts on a
+    // fresh engine, so this must hold from the very first chunk.
+    for (double r : { 44100.0, 48000.0, 96000.0 })
+    {
+        DrumEngine engine (99);
+        engine.prepare (r);
+        auto s = withSpace (1.0f);
+        s.reverbReturn = 1.0f;
+        engine.setSnapshot (s);
+        engine.trigger (0, 0, 1.0f, false, 0.0f);
+        const int n = (int) (0.02 * r);
+        std::vector<float> dryL ((size_t) n), dryR ((size_t) n), wetL ((size_t) n), wetR ((size_t) n);
+        OutputRouting routing;
+        for (int i = 0; i < 16; ++i)
+        {
+            routing.left[i] = dryL.data();
+            routing.right[i] = dryR.data();
+        }
+        routing.reverbLeft = wetL.data();
+        routing.reverbRight = wetR.data();
+        engine.render (routing, n);
+        float wet = 0.0f, dry = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            wet = std::max (wet, std::max (std::abs (wetL[(size_t) i]), std::abs (wetR[(size_t) i])));
+            dry = std::max (dry, std::abs (dryL[(size_t) i]));
+        }
+        EXPECT_GT (dry, 0.1f);
+        EXPECT_EQ (wet, 0.0f) << "dry send in the reverb return at " << r << " Hz";
+    }
+}
+
 TEST (ReverbEnable, DisabledBusNeitherProcessesNorMixes)
 {
     SplitRender r (withSpace (1.0f));
@@ -290,6 +331,8 @@ struct RouteCase
     bool busEnabled;
     bool reverbOnOwnBus;
 };
+
+void PrintTo (const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class ReverbRouting : public testing::TestWithParam<RouteCase> {};
 

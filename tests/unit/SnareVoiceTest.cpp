@@ -105,39 +105,48 @@ class SnareTypeTest : public ::testing::TestWithParam<int>
 {
 };
 
-// Every number of the type's row reaches the voice, scaled by the default knobs (snap 50 %).
+// Every number of the type's row reaches the voice, scaled by the default knobs; snap trades
+// body for wires (0: table body gains, wires at 0.25 of the factor; 100 %: a quarter of the
+// body, wires at 1.15 of the factor).
 TEST_P (SnareTypeTest, SetupUsesItsRow)
 {
     const int type = GetParam();
     const auto& row = typeRows[type];
     const double sr = 48000.0;
-    DrumEngine e (7);
-    e.prepare (sr);
-    auto p = ParameterSnapshot::defaults();
-    p.snareType = type;
-    p.snareDecay = 300.0f;
-    p.snareBody = 100.0f;
-    e.setSnapshot (p);
-    e.trigger (snareSound, 0, 1.0f, false, 0.0f);
-    const auto& s = e.voice (0).snare;
+    for (const float snap : { 0.0f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (snap);
+        DrumEngine e (7);
+        e.prepare (sr);
+        auto p = ParameterSnapshot::defaults();
+        p.snareType = type;
+        p.snareDecay = 300.0f;
+        p.snareBody = 100.0f;
+        p.snareSnap = snap;
+        e.setSnapshot (p);
+        e.trigger (snareSound, 0, 1.0f, false, 0.0f);
+        const auto& s = e.voice (0).snare;
+        const float bodyScale = snap == 0.0f ? 1.0f : (snap == 1.0f ? 0.25f : 0.625f);
+        const float wireScale = snap == 0.0f ? 0.25f : (snap == 1.0f ? 1.15f : 0.7f);
 
-    EXPECT_NEAR (s.bodyIncrement1 * sr, row.body1, 1e-3 * row.body1);
-    EXPECT_NEAR (s.bodyIncrement2 * sr, row.body2, 1e-3 * row.body2);
-    EXPECT_FLOAT_EQ (s.drop, row.drop);
-    EXPECT_FLOAT_EQ (s.bodyGain1, row.gain1 * (1.0f - 0.75f * 0.5f));
-    EXPECT_FLOAT_EQ (s.bodyGain2, row.gain2 * (1.0f - 0.75f * 0.5f));
-    EXPECT_FLOAT_EQ (s.wireGain, (0.9f * 0.5f + 0.25f) * row.wireFactor);
-    EXPECT_FLOAT_EQ (s.snapGain, row.snap);
-    EXPECT_NEAR (coefSeconds (s.wireCoef, sr), 0.3 * row.wireDecay, 1e-3);
-    EXPECT_NEAR (coefSeconds (s.bodyCoef1, sr), 0.1, 1e-4);
-    EXPECT_NEAR (coefSeconds (s.bodyCoef2, sr), 0.055, 1e-4);
-    EXPECT_NEAR (coefSeconds (s.dropCoef, sr), 0.045, 1e-4);
-    EXPECT_NEAR (coefSeconds (s.snapCoef, sr), 0.01, 1e-5);
-    EXPECT_NEAR (filterHz (s.highPassMid, sr), row.highPass, 0.5);
-    EXPECT_NEAR (filterHz (s.highPassSide, sr), row.highPass, 0.5);
-    EXPECT_NEAR (filterHz (s.lowPassMid, sr), row.lowPass, 2.0);
-    EXPECT_NEAR (filterHz (s.lowPassSide, sr), row.lowPass, 2.0);
-    EXPECT_NEAR (1.0f / s.highPassMid.k, 0.707f, 1e-6);
+        EXPECT_NEAR (s.bodyIncrement1 * sr, row.body1, 1e-3 * row.body1);
+        EXPECT_NEAR (s.bodyIncrement2 * sr, row.body2, 1e-3 * row.body2);
+        EXPECT_FLOAT_EQ (s.drop, row.drop);
+        EXPECT_FLOAT_EQ (s.bodyGain1, row.gain1 * bodyScale);
+        EXPECT_FLOAT_EQ (s.bodyGain2, row.gain2 * bodyScale);
+        EXPECT_FLOAT_EQ (s.wireGain, wireScale * row.wireFactor);
+        EXPECT_FLOAT_EQ (s.snapGain, row.snap);
+        EXPECT_NEAR (coefSeconds (s.wireCoef, sr), 0.3 * row.wireDecay, 1e-3);
+        EXPECT_NEAR (coefSeconds (s.bodyCoef1, sr), 0.1, 1e-4);
+        EXPECT_NEAR (coefSeconds (s.bodyCoef2, sr), 0.055, 1e-4);
+        EXPECT_NEAR (coefSeconds (s.dropCoef, sr), 0.045, 1e-4);
+        EXPECT_NEAR (coefSeconds (s.snapCoef, sr), 0.01, 1e-5);
+        EXPECT_NEAR (filterHz (s.highPassMid, sr), row.highPass, 0.5);
+        EXPECT_NEAR (filterHz (s.highPassSide, sr), row.highPass, 0.5);
+        EXPECT_NEAR (filterHz (s.lowPassMid, sr), row.lowPass, 2.0);
+        EXPECT_NEAR (filterHz (s.lowPassSide, sr), row.lowPass, 2.0);
+        EXPECT_NEAR (1.0f / s.highPassMid.k, 0.707f, 1e-6);
+    }
 }
 
 // The body is heard at the row's two frequencies: with the wires, snap and pitch drop long

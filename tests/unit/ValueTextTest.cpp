@@ -58,8 +58,45 @@ INSTANTIATE_TEST_SUITE_P (Catalogue, ValueText, testing::Values (
     TextCase { "kickClickType", 2.0f, "Pulse" },
     TextCase { "snareType", 3.0f, "Rim" },
     TextCase { "hatChoke", 1.0f, "On" },
-    TextCase { "kickMute", 0.0f, "Off" }),
+    TextCase { "kickMute", 0.0f, "Off" },
+    TextCase { "kickDecay", 2500.0f, "2500 ms" },
+    TextCase { "kickLevel", -0.04f, "0.0 dB" },       // rounds to zero: no "-0.0"
+    TextCase { "snareTune", -0.04f, "0.0 st" },
+    TextCase { "snareTune", 0.04f, "0.0 st" },        // and no "+0.0" either
+    TextCase { "snareTone", -0.0f, "0 %" },
+    TextCase { "kickClickLength", 12.0f, "12.0 ms" },
+    TextCase { "hatCutoff", 16000.0f, "16.0 kHz" }),
     [] (const testing::TestParamInfo<TextCase>& info) {
         return std::string (info.param.id) + "_" + std::to_string (info.index);
     });
+
+struct NoteNameCase
+{
+    int note;
+    const char* name;
+};
+
+class NoteName : public testing::TestWithParam<NoteNameCase> {};
+
+// Sharp spelling, octave = note / 12 - 1, so that note 60 is "C4".
+TEST_P (NoteName, SharpsAndOctaves)
+{
+    EXPECT_EQ (midiNoteName (GetParam().note), juce::String (GetParam().name)) << GetParam().note;
+}
+
+INSTANTIATE_TEST_SUITE_P (Notes, NoteName, testing::Values (
+    NoteNameCase { 60, "C4" }, NoteNameCase { 61, "C#4" }, NoteNameCase { 0, "C-1" },
+    NoteNameCase { 11, "B-1" }, NoteNameCase { 12, "C0" }, NoteNameCase { 127, "G9" },
+    NoteNameCase { 69, "A4" }, NoteNameCase { 70, "A#4" }, NoteNameCase { -1, "" }, NoteNameCase { 128, "" }));
+
+// The tune text's note is round(12 log2(v / 440) + 69); outside 0 to 127 it has no name.
+TEST (TuneText, NearestNoteAndNoNameOutsideTheMidiRange)
+{
+    EXPECT_EQ (tuneText (440.0f), "440.0 Hz  A4");
+    EXPECT_EQ (tuneText (452.0f), "452.0 Hz  A4");     // +0.47 semitones rounds down
+    EXPECT_EQ (tuneText (454.0f), "454.0 Hz  A#4");    // +0.54 rounds up
+    EXPECT_EQ (tuneText (8.0f), "8.0 Hz  C-1");        // note -0.38 rounds to 0
+    EXPECT_EQ (tuneText (1.0f), "1.0 Hz  ");
+    EXPECT_EQ (tuneText (20000.0f), "20000.0 Hz  ");   // note 135
+}
 } // namespace

@@ -1,0 +1,136 @@
+#include "export/ExportActions.h"
+
+#include "export/OfflineRender.h"
+#include "processor/KitProcessor.h"
+
+namespace thud
+{
+namespace
+{
+ExportActions::ChooserLauncher& launcherOverride()
+{
+    static ExportActions::ChooserLauncher replacement;
+    return replacement;
+}
+} // namespace
+
+ExportActions::ExportActions (KitProcessor& processor, StatusSink status)
+    : kit (processor), setStatus (std::move (status))
+{
+}
+
+ExportActions::~ExportActions() = default;
+
+void ExportActions::setChooserLauncherForTesting (ChooserLauncher launcher)
+{
+    launcherOverride() = std::move (launcher);
+}
+
+juce::String ExportActions::soundName (int sound) const
+{
+    const auto& sounds = kit.getDescription().sounds;
+    return juce::isPositiveAndBelow (sound, (int) sounds.size()) ? sounds[(size_t) sound].name : juce::String();
+}
+
+ExportActions::ChooserRequest ExportActions::soundRequest (KitProcessor& processor, int sound)
+{
+    const auto& sounds = processor.getDescription().sounds;
+    const auto name = juce::isPositiveAndBelow (sound, (int) sounds.size()) ? sounds[(size_t) sound].name : juce::String();
+    const auto& library = processor.getPresetLibrary();
+    return { "Export " + name + " as WAV",
+             exportsFolder().getChildFile (exportFileName (library.currentKey(), name)),
+             "*.wav",
+             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                 | juce::FileBrowserComponent::warnAboutOverwriting };
+}
+
+ExportActions::ChooserRequest ExportActions::kitRequest()
+{
+    return { "Choose a folder for the kit", exportsFolder(), {},
+             juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories };
+}
+
+void ExportActions::launch (const ChooserRequest& request, std::function<void (const juce::File&)> onClosed)
+{
+    // The earlier chooser goes first: destroying a juce::FileChooser drops its callback.
+    chooser.reset();
+    currentLaunch = std::make_shared<int> (0);
+    std::weak_ptr<int> token = currentLaunch;
+
+    auto guarded = [token, done = std::move (onClosed)] (const juce::File& chosen)
+    {
+        if (! token.expired())
+            done (chosen);
+    };
+
+    if (auto& replacement = launcherOverride())
+    {
+        replacement (request, std::move (guarded));
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns);
+    chooser->launchAsync (request.flags, [guarded] (const juce::FileChooser& fc) { guarded (fc.getResult()); });
+}
+
+void ExportActions::exportSound (int sound)
+{
+    launch (soundRequest (kit, sound), [this, sound] (const juce::File& chosen) { finishSoundExport (sound, chosen); });
+}
+
+void ExportActions::exportKit()
+{
+    launch (kitRequest(), [this] (const juce::File& folder) { finishKitExport (folder); });
+}
+
+void ExportActions::finishSoundExport (int sound, const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;   // cancelled: not even the status line changes
+
+    const auto file = chosen.withFileExtension ("wav");
+    const auto render = kit.renderSound (sound, exportRate, true, exportSeconds);
+    if (writeWav (render, file, exportRate))
+        setStatus ("Saved " + file.getFullPathName(), false);
+    else
+        setStatus ("Couldn't write " + file.getFullPathName(), true);
+}
+
+void ExportActions::finishKitExport (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return;   // cancelled, or not a folder
+
+    const auto preset = kit.getPresetLibrary().currentKey();
+    const int n = (int) kit.getDescription().sounds.size();
+    int written = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto file = folder.getChildFile (exportFileName (preset, soundName (i)));
+        const auto render = kit.renderSound (i, exportRate, true, exportSeconds);
+        if (writeWav (render, file, exportRate))
+            ++written;
+    }
+
+    if (written == n)
+        setStatus ("Saved the kit (" + juce::String (n) + " WAVs) to " + folder.getFullPathName(), false);
+    else
+        setStatus ("Only " + juce::String (written) + " of " + juce::String (n) + " WAVs could be written to "
+                       + folder.getFullPathName(),
+                   true);
+}
+
+juce::File ExportActions::makeDragFile (int sound)
+{
+    const auto file = exportsFolder().getChildFile (exportFileName (kit.getPresetLibrary().currentKey(), soundName (sound)));
+    const auto render = kit.renderSound (sound, exportRate, true, exportSeconds);
+    if (writeWav (render, file, exportRate))
+    {
+        setStatus ("Dragged " + file.getFullPathName(), false);
+        return file;
+    }
+    setStatus ("Couldn't write " + file.getFullPathName(), true);
+    return {};
+}
+
+} // namespace thud

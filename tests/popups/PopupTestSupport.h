@@ -1,0 +1,107 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace popuptest
+{
+
+// Test processes run side by side on one X display. Windows of two of them could overlap, and
+// the focus (which follows the pointer without a window manager) decides whether menus and
+// call-out boxes stay open. Every test that shows a window holds this lock meanwhile; the
+// hosted editor tests take the same one.
+class DisplayLock
+{
+public:
+    DisplayLock()
+    {
+        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
+        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~DisplayLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+    DisplayLock (const DisplayLock&) = delete;
+    DisplayLock& operator= (const DisplayLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
+// Runs the message loop until the condition holds or the time is up; returns the condition.
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+inline void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+// Writes a snapshot of the component as PNG into the popups artefact folder.
+inline juce::File saveSnapshot (juce::Component& c, const juce::String& name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    auto file = thudtest::artefactFolder ("popups").getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        return {};
+    return file;
+}
+
+// Counts parameter changes the way the VST3 wrapper learns of them: an AudioProcessorListener.
+struct ParameterChangeRecorder final : juce::AudioProcessorListener
+{
+    struct Change { int index; float value; };
+    juce::Array<Change> changes;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.add ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+inline int parameterIndex (juce::AudioProcessor& p, const juce::String& id)
+{
+    for (auto* param : p.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
+            if (withId->paramID == id)
+                return param->getParameterIndex();
+    return -1;
+}
+
+// A test-name suffix made of letters, digits and underscores, for parameterised tables.
+inline std::string testName (const juce::String& text, size_t index)
+{
+    juce::String out;
+    for (auto c : text)
+        out << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_"));
+    return (out + "_" + juce::String ((int) index)).toStdString();
+}
+
+} // namespace popuptest
+
+// Skips without a display; otherwise holds the display lock until the end of the scope.
+#define SKIP_WITHOUT_DISPLAY()                                                                  \
+    if (! thudtest::hasDisplay())                                                               \
+        GTEST_SKIP() << "needs an X display (DISPLAY is not set)";                             \
+    const popuptest::DisplayLock displayLockForThisTest
