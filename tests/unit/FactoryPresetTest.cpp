@@ -156,6 +156,22 @@ TEST_P (FactoryVersion, DecidesWhetherTheFileIsRewritten)
 INSTANTIATE_TEST_SUITE_P (Factory, FactoryVersion, testing::ValuesIn (versionCases),
                           [] (const testing::TestParamInfo<VersionCase>& info) { return std::string (info.param.name); });
 
+TEST_F (FactoryPresetTest, AFactoryFolderThatCannotBeMadeLeavesThePresetsMissingQuietly)
+{
+    const auto presets = productFolder().getChildFile ("Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (presets.getChildFile ("Factory").replaceWithText ("in the way"));
+    KitProcessor p;
+    EXPECT_TRUE (presets.getChildFile ("Factory").existsAsFile());
+    EXPECT_TRUE (p.getPresetLibrary().listPresets().isEmpty());
+    EXPECT_FALSE (p.getPresetLibrary().loadPreset ("Factory/Jungle"));
+
+    // Once the obstacle is gone, the next instance writes them.
+    ASSERT_TRUE (presets.getChildFile ("Factory").deleteFile());
+    KitProcessor next;
+    EXPECT_EQ (next.getPresetLibrary().listPresets().size(), 12);
+}
+
 TEST_F (FactoryPresetTest, UnreadableFileIsRewritten)
 {
     {

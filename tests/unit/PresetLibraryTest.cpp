@@ -147,6 +147,24 @@ TEST_F (PresetLibraryTest, SavingOverAKeyReplacesItsFile)
     EXPECT_FLOAT_EQ (value (proc(), "kickTune"), 70.0f);
 }
 
+TEST_F (PresetLibraryTest, AFailedWriteStillMakesTheKeyCurrent)
+{
+    // A folder (not empty, so it cannot simply be removed) where the file should go.
+    write (folder.getChildFile ("Blocked.thpreset/keep.txt"), "x");
+    // A file where a folder should go: the folder cannot be created.
+    touch ("Plain.thpreset");
+    ASSERT_TRUE (folder.getChildFile ("Plain").replaceWithText ("not a folder"));
+
+    library().savePreset ("Blocked");
+    EXPECT_EQ (library().currentKey(), "Blocked");
+    EXPECT_TRUE (folder.getChildFile ("Blocked.thpreset").isDirectory());
+
+    library().savePreset ("Plain/Inside");
+    EXPECT_EQ (library().currentKey(), "Plain/Inside");
+    EXPECT_TRUE (folder.getChildFile ("Plain").existsAsFile());
+    EXPECT_EQ (library().listPresets(), juce::StringArray ({ "Plain" }));
+}
+
 TEST_F (PresetLibraryTest, LoadingAFileOfAnotherRootFailsAndChangesNothing)
 {
     write (folder.getChildFile ("Other.thpreset"), presetText ("Drumwork", param ("kickTune", 40.0f)));
