@@ -36,7 +36,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressio
 export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-echo "== Release build"
+echo "== $(date +%T) Release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
@@ -44,7 +44,7 @@ for kind in address thread; do
     dir="build-$kind"
     if [ $kind = address ]; then target=thudwork_sanitizer_targets; label=sanitize; fuzz=ON
     else target=thudwork_tsan_targets; label=tsan; fuzz=OFF; fi
-    echo "== $kind sanitizer build"
+    echo "== $(date +%T) $kind sanitizer build"
     # Framework assertions are compiled in and reported through the test logger here.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -62,11 +62,11 @@ for fuzzer in build-address/tests/fuzz/thudwork_fuzz_*; do
     corpus="build-address/fuzz-corpus/$name"
     mkdir -p "$corpus"
     cp -n "tests/fuzz/corpus/${name#thudwork_fuzz_}"/* "$corpus"/ 2>/dev/null || true
-    echo "== $name for ${fuzz_seconds}s"
+    echo "== $(date +%T) $name for ${fuzz_seconds}s"
     HOME=$(mktemp -d) "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
         -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
     test "${PIPESTATUS[0]}" -eq 0
 done
 
-echo "== Release tests"
+echo "== $(date +%T) Release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
