@@ -8,6 +8,11 @@ namespace thud
 // A value tree from XML that came from outside (a host state, a preset or layout file). Text and
 // CDATA content has no place in a value tree, so it is dropped here instead of reaching the
 // framework's converter, which treats it as a programming error.
+// Parses XML text from outside the plug-in (state blocks, preset and note layout files). Refuses
+// what could make the framework's parser read other files, expand entities, loop or recurse
+// without bound; a refused text is treated like one that does not parse.
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, int maximumElements);
+
 inline juce::ValueTree treeFromOutsideXml (const juce::XmlElement& xml)
 {
     if (xml.isTextElement())

@@ -3,6 +3,8 @@
 #include "definition/KitDescription.h"
 #include "definition/XmlInput.h"
 
+#include <limits>
+
 #include <cstring>
 
 namespace thud
@@ -262,7 +264,8 @@ void NoteMap::loadUserDefault()
     const auto text = file.loadFileAsString();
     if (! nestingWithin (text.toRawUTF8(), 32))
         return;
-    if (auto xml = juce::parseXML (text))
+    // The nesting check above bounds the parser's recursion; a long but flat file is read.
+    if (auto xml = parseOutsideXml (text, std::numeric_limits<int>::max()))
         loadFromTree (treeFromOutsideXml (*xml));
 }
 

@@ -171,12 +171,12 @@ TEST_F (DefaultNotesFile, HugeValidFileIsRead)
     }
 }
 
-// Comments, processing instructions and '>' inside attribute values are ordinary XML and do not
+// Comments and '>' inside attribute values are ordinary XML and do not
 // make a layout look deeper than it is.
 TEST_F (DefaultNotesFile, DecoratedValidFileIsRead)
 {
     write (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- <<<< <NOTES> <NOTES> -->\r\n"
-                         "<NOTES keysPad=\"2\" label=\"a>b<c\" other='<<<'><?note here?>"
+                         "<NOTES keysPad=\"2\" label=\"a>b<c\" other='<<<'>"
                          "<NOTE note=\"60\" pad=\"3\"></NOTE><NOTE note=\"61\" pad=\"4\" x=\"/>\"/>"
                          "<![CDATA[ <NOTE><NOTE><NOTE> ]]></NOTES>"));
     KitProcessor p;
@@ -204,4 +204,36 @@ TEST_F (DefaultNotesFile, WellFormedFileWithBadValuesIsClamped)
     EXPECT_EQ (m.lookupMapOnly (51).semitones, 5);
     EXPECT_EQ (m.lookupMapOnly (36).pad, -1);   // a loaded file replaces the whole map
 }
+} // namespace
+
+namespace
+{
+// Layout files that would make the framework's parser read another file, or loop: each is
+// refused like a broken file, the built-in layout stays, and the constructor returns.
+struct RefusedLayoutCase
+{
+    const char* name;
+    const char* text;
+};
+
+class RefusedLayoutFile : public DefaultNotesFile, public testing::WithParamInterface<RefusedLayoutCase> {};
+
+TEST_P (RefusedLayoutFile, LeavesTheBuiltInLayout)
+{
+    // A NOTES element that would move note 36 to the open hat if it were read.
+    const auto secret = juce::File ("~").getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("<NOTE note=\"36\" pad=\"4\"/>"));
+    write (juce::String (GetParam().text).replace ("SECRET", secret.getFullPathName()));
+
+    KitProcessor p;
+    EXPECT_EQ (p.getNoteMap().toTree().toXmlString(), builtInLayout());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RefusedLayoutFile, testing::Values (
+    RefusedLayoutCase { "ExternalEntity",
+                        "<?xml version=\"1.0\"?><!DOCTYPE NOTES [<!ENTITY e SYSTEM \"file://SECRET\">]>"
+                        "<NOTES keysPad=\"-1\">&e;</NOTES>" },
+    RefusedLayoutCase { "InstructionBeforeText", "<NOTES><?x y?>text<NOTE note=\"36\" pad=\"4\"/></NOTES>" },
+    RefusedLayoutCase { "InstructionInside", "<NOTES><NOTE note=\"36\" pad=\"4\"/><?x?></NOTES>" }),
+    [] (const testing::TestParamInfo<RefusedLayoutCase>& info) { return std::string (info.param.name); });
 } // namespace
