@@ -37,7 +37,7 @@ export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=1:
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== $(date +%T) Release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUDWORK_TESTS=ON -DTHUDWORK_BENCH=ON -DTHUDWORK_TOOLS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 for kind in address thread; do
