@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DisplayLock.h"
 #include "TestSupport.h"
 
 #include "editor/KitEditor.h"
@@ -46,34 +47,7 @@ inline juce::TextButton* findButton (juce::Component& root, const juce::String& 
     return findChild<juce::TextButton> (root, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
 }
 
-// Held by every test that shows windows on the X display or moves its real pointer, so that
-// parallel test processes sharing one display do not click into each other's windows. The same
-// lock file as the hosted editor tests use.
-class DisplayLock
-{
-public:
-    DisplayLock()
-    {
-        const auto name = "/tmp/thudwork-display"
-                          + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
-        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
-    }
-    ~DisplayLock()
-    {
-        if (fd >= 0)
-        {
-            ::flock (fd, LOCK_UN);
-            ::close (fd);
-        }
-    }
-    DisplayLock (const DisplayLock&) = delete;
-    DisplayLock& operator= (const DisplayLock&) = delete;
-
-private:
-    int fd = -1;
-};
+using DisplayLock = thudtest::DisplayLock;
 
 // Lets posted messages (button clicks, repaints) run.
 inline void pump (int milliseconds = 30)

@@ -1,5 +1,6 @@
 // The editor as a user meets it: the built bundle loaded by a VST3 host, its editor opened in a
 // real X window, a pad clicked with a real X mouse event, the sound rendered by the next block.
+#include "support/DisplayLock.h"
 #include "HostedPlugin.h"
 #include "TestSupport.h"
 
@@ -25,30 +26,7 @@ bool run (const juce::StringArray& command, juce::String* output = nullptr)
     return process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
 
-// Test processes run side by side on one X display; windows of two of them could overlap and
-// take each other's clicks and screenshots. Whoever shows a window holds this lock meanwhile.
-class DisplayLock
-{
-public:
-    DisplayLock()
-    {
-        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
-        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
-    }
-    ~DisplayLock()
-    {
-        if (fd >= 0)
-        {
-            ::flock (fd, LOCK_UN);
-            ::close (fd);
-        }
-    }
-
-private:
-    int fd = -1;
-};
+using DisplayLock = thudtest::DisplayLock;
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 

@@ -1,6 +1,7 @@
 // The outputs popup as a host meets it: the built bundle loaded through VST3 hosting, its editor
 // in a real X window, the Outputs button and a tick box clicked with the X pointer. The host's
 // copy of the parameter (what the wrapper reports through its component handler) must follow.
+#include "support/DisplayLock.h"
 #include "HostedPlugin.h"
 #include "PopupGeometry.h"
 #include "TestSupport.h"
@@ -36,29 +37,7 @@ bool clickAt (juce::Point<int> p)
     return run ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y), "sleep", "0.2", "click", "1", "sleep", "0.2" });
 }
 
-// Shared with the other window tests, so windows of parallel test processes never overlap.
-class DisplayLock
-{
-public:
-    DisplayLock()
-    {
-        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
-        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
-    }
-    ~DisplayLock()
-    {
-        if (fd >= 0)
-        {
-            ::flock (fd, LOCK_UN);
-            ::close (fd);
-        }
-    }
-
-private:
-    int fd = -1;
-};
+using DisplayLock = thudtest::DisplayLock;
 
 // By display name: the VST3 wrapper gives hosts numeric parameter IDs.
 juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const juce::String& name)

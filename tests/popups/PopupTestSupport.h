@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DisplayLock.h"
 #include "TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,34 +15,7 @@
 namespace popuptest
 {
 
-// Test processes run side by side on one X display. Windows of two of them could overlap, and
-// the focus (which follows the pointer without a window manager) decides whether menus and
-// call-out boxes stay open. Every test that shows a window holds this lock meanwhile; the
-// hosted editor tests take the same one.
-class DisplayLock
-{
-public:
-    DisplayLock()
-    {
-        const auto name = "/tmp/thudwork-display" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).replace (":", "-") + ".lock";
-        fd = ::open (name.toRawUTF8(), O_RDWR | O_CREAT, 0666);
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
-    }
-    ~DisplayLock()
-    {
-        if (fd >= 0)
-        {
-            ::flock (fd, LOCK_UN);
-            ::close (fd);
-        }
-    }
-    DisplayLock (const DisplayLock&) = delete;
-    DisplayLock& operator= (const DisplayLock&) = delete;
-
-private:
-    int fd = -1;
-};
+using DisplayLock = thudtest::DisplayLock;
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
