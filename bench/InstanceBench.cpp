@@ -9,31 +9,6 @@
 
 namespace
 {
-// The benchmarks create processors, which write factory presets under the user's application
-// data folder: the whole benchmark executable runs with HOME in a temporary folder instead.
-// Set while static objects are built, before any benchmark resolves a user folder.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/thudwork-bench-home-XXXXXX";
-        if (const char* made = mkdtemp (pattern))
-        {
-            path = made;
-            setenv ("HOME", made, 1);
-            setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-            setenv ("XDG_DATA_HOME", (path + "/.local/share").c_str(), 1);
-        }
-        else
-        {
-            std::abort();   // never fall back to the real user's folders
-        }
-    }
-    ~TemporaryHome() { juce::File (juce::String (path)).deleteRecursively(); }
-
-    std::string path;
-};
-const TemporaryHome temporaryHome;
 
 juce::File factoryFolder()
 {

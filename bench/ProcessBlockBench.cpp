@@ -8,32 +8,6 @@
 
 namespace
 {
-// A processor reads (and, with factory presets, writes) files under the user's application
-// data folder; the benchmark gets a temporary HOME of its own, set before anything runs.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/thudwork-bench-home-XXXXXX";
-        if (const char* made = mkdtemp (pattern))
-        {
-            folder = made;
-            setenv ("HOME", made, 1);
-            setenv ("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
-            setenv ("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
-        }
-    }
-
-    ~TemporaryHome()
-    {
-        if (! folder.empty())
-            juce::File (folder).deleteRecursively();
-    }
-
-    std::string folder;
-};
-
-const TemporaryHome temporaryHome;
 
 void processBlock (benchmark::State& state)
 {
