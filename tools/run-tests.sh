@@ -46,8 +46,11 @@ for kind in address thread; do
     else target=thudwork_tsan_targets; label=tsan; fuzz=OFF; fi
     echo "== $(date +%T) $kind sanitizer build"
     # Framework assertions are compiled in and reported through the test logger here.
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # -O1 without debug info keeps these trees quick to build; the sanitizers' reports still
+    # name functions and lines through their symbolizer.
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS="-DJUCE_LOG_ASSERTIONS=1" \
         -DTHUDWORK_SANITIZE=$kind -DTHUDWORK_BENCH=OFF -DTHUDWORK_TOOLS=OFF -DTHUDWORK_FUZZ=$fuzz >/dev/null
     cmake --build "$dir" -j "$jobs" --target $target
