@@ -229,7 +229,7 @@ void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamp
             if (h.grainCountdown == 0)
             {
                 const float u = rng.unit();
-                h.grainTarget = 0.9f * u * u + 0.1f;
+                h.grainTarget = 0.9f * (u * u) + 0.1f;
                 h.grainCountdown = h.grainPeriod;
             }
             --h.grainCountdown;

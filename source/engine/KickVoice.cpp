@@ -116,7 +116,7 @@ void renderKick (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSam
             }
             const float g = k.clickEnv;
             k.clickEnv = g * k.clickCoef;
-            click *= k.clickLevel * 0.6f * g;
+            click = click * k.clickLevel * 0.6f * g;
         }
 
         float y = k.subLevel * 0.45f * o * sub + 0.75f * body + click;

@@ -161,6 +161,33 @@ INSTANTIATE_TEST_SUITE_P (Cases, HatFizzTest,
                                              FizzCase { 44100.0, 1.0f, 14 }, FizzCase { 22050.0, 0.5f, 7 },
                                              FizzCase { 192000.0, 0.01f, 64 }, FizzCase { 96000.0, 0.0f, 32 }));
 
+// The grain target is 0.9 u^2 + 0.1 with u squared first: (0.9 u) u rounds differently for
+// some u, so the first sample's target is checked bit for bit against that order over many
+// seeds. Draws before it: four Living targets, six start phases, then x and y of the sample.
+TEST (HatVoice, GrainTargetSquaresTheDrawFirst)
+{
+    int orderMatters = 0;
+    for (uint64_t seed = 1; seed <= 3000; ++seed)
+    {
+        DrumEngine e (seed);
+        auto p = ParameterSnapshot::defaults();
+        p.hatFizz = 0.5f;
+        e.setSnapshot (p);
+        e.trigger (closedHat, 0, 1.0f, false, 0.0f);
+        render (e, 1);
+
+        Random48 r;
+        r.state = stepped (seed, 4 + 6 + 2);
+        const float u = r.unit();
+        const float expected = 0.9f * (u * u) + 0.1f;
+        if (expected != 0.9f * u * u + 0.1f)
+            ++orderMatters;
+        ASSERT_EQ (e.voice (0).hat.grainTarget, expected) << "seed " << seed;
+    }
+    // The seeds include draws for which the two orders differ, or the check would prove nothing.
+    EXPECT_GT (orderMatters, 0);
+}
+
 // Without fizz the hit ends with the body (80 dB of D); with fizz it waits for the fizz, whose
 // decay is 1.5 D, until fizzEnv * fizz falls below the threshold.
 TEST (HatVoice, FizzDecidesTheEnd)

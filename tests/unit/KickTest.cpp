@@ -155,6 +155,38 @@ TEST (KickPulse, ClickIsAddedFromTheFirstSample)
     EXPECT_GT (diff, 0.05f);
 }
 
+// The click is scaled as c x clickLevel x 0.6 x g, in that order. On the first sample of a kick
+// with an attack the body and sub are exactly 0 and g is 1, so the output is level x that click
+// alone; the tick click is a plain sine of the first phase step. Many levels and tones are run,
+// among them ones where scaling by (clickLevel x 0.6) first would round differently.
+TEST (KickClick, FirstSampleIsTheClickScaledInOrder)
+{
+    constexpr float twoPi = 6.28318530717958647692f;
+    int orderMatters = 0;
+    for (int percent = 1; percent <= 100; ++percent)
+        for (const float tone : { 500.0f, 1234.0f, 4500.0f, 9000.0f, 16000.0f })
+        {
+            auto s = enginetest::pureKickSnapshot();
+            s.kickAttack = 5.0f;
+            s.kickClickType = 1;
+            s.kickClick = (float) percent / 100.0f;
+            s.kickClickTone = tone;
+            auto e = kickEngine (s);
+            e->trigger (0, 0, 1.0f, false, 0.0f);
+            const float level = e->voice (0).level;
+            const auto out = enginetest::renderLeft (*e, 1);
+
+            const double phase = 0.0 + (double) (tone / 48000.0f);
+            const float c = std::sin (twoPi * (float) phase);
+            const float expected = 1.0f * level * (c * s.kickClick * 0.6f * 1.0f);
+            if (c * s.kickClick * 0.6f != c * (s.kickClick * 0.6f))
+                ++orderMatters;
+            ASSERT_EQ (out[0], expected) << "click " << percent << " %, tone " << tone;
+        }
+    // The cases include clicks for which the two orders differ, or the check would prove nothing.
+    EXPECT_GT (orderMatters, 0);
+}
+
 // With kickSub 0 the voice ends when the body envelope does, however long the sub would be.
 // Body: hold 0, attack 0, decay 20 ms: env < 0.0001 after n > ln(10^4) / 6.9 x 960 = 1281.6
 // decay samples. The click (6 ms) is long gone by then.
