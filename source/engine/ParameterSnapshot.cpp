@@ -8,7 +8,12 @@ namespace thud
 ParameterSnapshot ParameterSnapshot::fromValues (const std::array<float, numParameters>& values) noexcept
 {
     using P = ParamIndex;
-    auto v = [&values] (P p) { return values[(size_t) p]; };
+    // A host can hand over a NaN (the framework's range clamp lets it through); the engine then
+    // plays the parameter's default rather than producing NaN audio or casting NaN to an index.
+    auto v = [&values] (P p) {
+        const float x = values[(size_t) p];
+        return std::isfinite (x) ? x : spec (p).defaultValue;
+    };
     auto frac = [&v] (P p) { return v (p) / 100.0f; };
     auto on = [&v] (P p) { return v (p) > 0.5f; };
     auto index = [&v] (P p) { return (int) v (p); };

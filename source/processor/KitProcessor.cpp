@@ -71,7 +71,9 @@ bool KitProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 float KitProcessor::outputGainTarget() const noexcept
 {
-    const float db = outputParam->load (std::memory_order_relaxed);
+    float db = outputParam->load (std::memory_order_relaxed);
+    if (! std::isfinite (db))   // a NaN from the host plays at the default level
+        db = spec (ParamIndex::output).defaultValue;
     return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace thud;
 
 namespace
@@ -562,4 +564,44 @@ TEST (ProcessorBuffers, EmptyAndNarrowBuffersAreHarmless)
     const auto later = rig.run();
     EXPECT_GT (peak (later, 0), 0.0f);   // the pad hit went on sounding
 }
+} // namespace
+
+namespace
+{
+// A host can set a parameter to NaN (the framework's clamp lets it through). Whatever the
+// parameter, the block stays finite and the kit still sounds: the engine plays that parameter's
+// default instead of computing with NaN or casting it to an index.
+class NanParameter : public testing::TestWithParam<int> {};
+
+TEST_P (NanParameter, KeepsTheOutputFiniteAndSounding)
+{
+    Rig rig;
+    const auto* id = parameterSpecs()[(size_t) GetParam()].id;
+    auto* p = rig.processor.getParameters().getParameter (id);
+    ASSERT_NE (p, nullptr);
+    // What the VST3 wrapper does with a host's value.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    p->setValue (nan);
+    p->sendValueChangedMessageToListeners (nan);
+    // Floats and switches keep the NaN; a choice turns it into some index of its own.
+    if (parameterSpecs()[(size_t) GetParam()].kind != ParamKind::choice)
+        ASSERT_TRUE (std::isnan (rig.processor.getParameters().getRawParameterValue (id)->load())) << id;
+
+    auto midi = notes ({ { 36, 0 }, { 38, 64 }, { 39, 128 }, { 42, 192 }, { 46, 256 } });
+    float loudest = 0.0f;
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto out = b == 0 ? rig.run (midi) : rig.run();
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << id << " block " << b << " channel " << ch;
+        loudest = std::max (loudest, peak (out, 0));
+    }
+    EXPECT_GT (loudest, 0.01f) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryParameter, NanParameter, testing::Range (0, numParameters),
+                          [] (const testing::TestParamInfo<int>& info) {
+                              return std::string (parameterSpecs()[(size_t) info.param].id);
+                          });
 } // namespace
