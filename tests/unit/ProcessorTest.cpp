@@ -585,7 +585,9 @@ TEST_P (NanParameter, KeepsTheOutputFiniteAndSounding)
     p->sendValueChangedMessageToListeners (nan);
     // Floats and switches keep the NaN; a choice turns it into some index of its own.
     if (parameterSpecs()[(size_t) GetParam()].kind != ParamKind::choice)
+    {
         ASSERT_TRUE (std::isnan (rig.processor.getParameters().getRawParameterValue (id)->load())) << id;
+    }
 
     auto midi = notes ({ { 36, 0 }, { 38, 64 }, { 39, 128 }, { 42, 192 }, { 46, 256 } });
     float loudest = 0.0f;
