@@ -61,6 +61,9 @@ private:
 
     KitProcessor& processor;
     DrumLookAndFeel lookAndFeel;
+    // The popup is a window of its own, and the editor's tooltip window only serves components in
+    // the editor's window: without this one the Reset and Default tips would never show.
+    juce::TooltipWindow tooltipWindow { this, 600 };
     juce::Label keysHeading, keysExplanation, fromLabel, toLabel, rootLabel, notesHeading, learnExplanation, status;
     juce::ComboBox keysSound;
     juce::ComboBox keysFrom, keysTo, keysRoot;

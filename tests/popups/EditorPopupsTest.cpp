@@ -175,6 +175,59 @@ TEST_F (EditorPopups, NotesButtonOpensTheNotesPopup)
     EXPECT_TRUE (dismissAndWait (*box));
 }
 
+// The notes popup is a window of its own, out of reach of the editor's tooltip window (which
+// only serves components in the editor's window): resting the pointer on its Reset or Default
+// button must still bring up that button's tip. The real X pointer is moved there.
+TEST_F (EditorPopups, NotesPopupButtonsShowTheirTooltips)
+{
+    auto* box = openFrom (editor->getNotesButton());
+    auto* popup = contentOf<NotesPopup> (box);
+    ASSERT_NE (popup, nullptr);
+    // The pointer goes back where it was, also when a check below fails.
+    struct PointerRestore
+    {
+        juce::Point<int> at = juce::Desktop::getMousePosition();
+        ~PointerRestore() { juce::Desktop::setMousePosition (at); }
+    } pointerRestore;
+    pump (200);   // the box's window is mapped
+
+    for (auto* button : { &popup->resetButton(), &popup->defaultButton() })
+    {
+        ASSERT_NE (button->getPeer(), nullptr);
+        ASSERT_NE (button->getPeer(), editor->getPeer());
+        // The pointer comes to rest on the button: the real X pointer is put there, and the
+        // window gets the move event the window system would send (a warp alone is not always
+        // reported, for example when the pointer already sits on that spot).
+        const auto onButton = [&] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == button; };
+        const auto centre = button->getScreenBounds().getCentre();
+        juce::Desktop::setMousePosition (centre);
+        auto* peer = button->getPeer();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (centre.toFloat()), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        pumpUntil (onButton, 500);
+        ASSERT_TRUE (onButton()) << button->getButtonText();
+
+        const auto tipVisibleOverButton = [&] {
+            std::function<bool (juce::Component&)> search = [&] (juce::Component& c) {
+                if (auto* tip = dynamic_cast<juce::TooltipWindow*> (&c); tip != nullptr && tip->isShowing())
+                    return tip->getScreenBounds().expanded (40).contains (button->getScreenBounds().getCentre());
+                for (auto* child : c.getChildren())
+                    if (search (*child))
+                        return true;
+                return false;
+            };
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (search (*desktop.getComponent (i)))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (pumpUntil (tipVisibleOverButton, 3000)) << button->getButtonText();
+    }
+    EXPECT_TRUE (dismissAndWait (*box));
+}
+
 // Every Living knob's Targets button opens its own list, in the order and with the labels of the
 // page data, and the popup's size follows from the count.
 TEST_F (EditorPopups, EveryTargetsButtonOpensItsOwnList)
