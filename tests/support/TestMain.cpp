@@ -14,7 +14,7 @@ class AssertionRecorder final : public juce::Logger
 public:
     void logMessage (const juce::String& message) override
     {
-        if (message.contains ("JUCE Assertion failure"))
+        if (message.contains ("JUCE Assertion failure") && thudtest::allowedAssertionScopes().load() == 0)
             ADD_FAILURE() << message;
     }
 };

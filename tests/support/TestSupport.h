@@ -8,6 +8,8 @@
 #endif
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 namespace thudtest
 {
 
@@ -26,5 +28,22 @@ inline juce::File artefactFolder (const juce::String& sub)
 }
 
 inline juce::File userHome() { return juce::File ("~"); }
+
+// While one of these lives, framework assertion failures do not fail the test: for the few
+// tests that hand the framework what a host may send but the framework's own checks call a
+// programming error (a NaN parameter value, for instance).
+inline std::atomic<int>& allowedAssertionScopes()
+{
+    static std::atomic<int> scopes { 0 };
+    return scopes;
+}
+
+struct ScopedAllowedAssertions
+{
+    ScopedAllowedAssertions() { ++allowedAssertionScopes(); }
+    ~ScopedAllowedAssertions() { --allowedAssertionScopes(); }
+    ScopedAllowedAssertions (const ScopedAllowedAssertions&) = delete;
+    ScopedAllowedAssertions& operator= (const ScopedAllowedAssertions&) = delete;
+};
 
 } // namespace thudtest

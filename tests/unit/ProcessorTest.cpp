@@ -1,6 +1,7 @@
 // The processor's block algorithm: sample-accurate MIDI, mutes, pads, learn and Keys through
 // MIDI, own-output routing, the output gain ramp and the soft clipper, and bad MIDI.
 #include "processor/KitProcessor.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -579,10 +580,13 @@ TEST_P (NanParameter, KeepsTheOutputFiniteAndSounding)
     const auto* id = parameterSpecs()[(size_t) GetParam()].id;
     auto* p = rig.processor.getParameters().getParameter (id);
     ASSERT_NE (p, nullptr);
-    // What the VST3 wrapper does with a host's value.
+    // What the VST3 wrapper does with a host's value (the framework's range asserts on it).
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    p->setValue (nan);
-    p->sendValueChangedMessageToListeners (nan);
+    {
+        const thudtest::ScopedAllowedAssertions rangeChecksExpectNoNan;
+        p->setValue (nan);
+        p->sendValueChangedMessageToListeners (nan);
+    }
     // Floats and switches keep the NaN; a choice turns it into some index of its own.
     if (parameterSpecs()[(size_t) GetParam()].kind != ParamKind::choice)
     {
