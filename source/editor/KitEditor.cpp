@@ -261,7 +261,7 @@ void KitEditor::timerCallback()
     }
 
     const double signature = parameterSignature();
-    if (signature != lastParameterSignature || std::isnan (signature) || lastRenderedSound != selectedSound)
+    if (signature != lastParameterSignature || lastRenderedSound != selectedSound)
     {
         lastParameterSignature = signature;
         lastRenderedSound = selectedSound;
@@ -299,7 +299,10 @@ double KitEditor::parameterSignature() const
     double k = 1.0;
     for (const auto* parameter : kit.getParameters().processor.getParameters())
     {
-        sum += (double) parameter->getValue() * (1.0 + 0.618 * k);
+        // A NaN from the host plays as the default; here it only has to stay the same value,
+        // or every tick would look like a change and render the view again.
+        const float value = parameter->getValue();
+        sum += (std::isfinite (value) ? (double) value : -1.0) * (1.0 + 0.618 * k);
         k += 1.0;
     }
     return sum;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -134,6 +135,25 @@ TEST_F (EditorTimer, OwnOutputWithTheHostsBusOffShowsTheWarning)
 }
 
 // Host automation arrives on another thread; the next tick sees it.
+// A host that sets a parameter to NaN changes the view once; the ticks after it render nothing.
+TEST_F (EditorTimer, NanParameterRendersOnceThenIdles)
+{
+    open();
+    editor->timerCallback();
+    const int rebuilds = editor->getWaveViewRebuildCount();
+
+    auto* decay = kit.processor.getParameters().getParameter ("kickDecay");
+    {
+        const thudtest::ScopedAllowedAssertions rangeChecksExpectNoNan;
+        decay->setValue (std::numeric_limits<float>::quiet_NaN());
+    }
+    editor->timerCallback();
+    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    for (int t = 0; t < 5; ++t)
+        editor->timerCallback();
+    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+}
+
 TEST_F (EditorTimer, ParameterChangeFromAnotherThreadIsSeenWithinOneTick)
 {
     open();
