@@ -9,7 +9,7 @@ jobs=${THUDWORK_JOBS:-$(nproc)}
 
 packages=(build-essential cmake ninja-build pkg-config git juce-modules-source
           libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-          xvfb xauth x11-apps x11-utils xdotool imagemagick libx11-dev)
+          xvfb xauth x11-apps x11-utils xdotool imagemagick libx11-dev python3 ccache)
 if command -v apt-get >/dev/null 2>&1; then
     sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -59,19 +59,31 @@ for kind in address thread; do
     ctest --test-dir "$dir" -L $label --output-on-failure -j "$jobs" --no-tests=ignore
 done
 
-# Each fuzzer runs for a bounded time on its seed corpus.
+# The fuzzers run side by side, each for a bounded time on its seed corpus; each one's summary is
+# printed when all have finished, and any failure fails the run.
 fuzz_seconds=${THUDWORK_FUZZ_SECONDS:-60}
+fuzz_logs=$(mktemp -d)
+fuzz_pids=()
+echo "== $(date +%T) fuzzers for ${fuzz_seconds}s"
 for fuzzer in build-address/tests/fuzz/thudwork_fuzz_*; do
     [ -x "$fuzzer" ] || continue
     name=$(basename "$fuzzer")
     corpus="build-address/fuzz-corpus/$name"
     mkdir -p "$corpus"
     cp -n "tests/fuzz/corpus/${name#thudwork_fuzz_}"/* "$corpus"/ 2>/dev/null || true
-    echo "== $(date +%T) $name for ${fuzz_seconds}s"
     HOME=$(mktemp -d) "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
-    test "${PIPESTATUS[0]}" -eq 0
+        -print_final_stats=1 "$corpus" >"$fuzz_logs/$name.log" 2>&1 &
+    fuzz_pids+=("$!:$name")
 done
+fuzz_failed=0
+for entry in "${fuzz_pids[@]}"; do
+    pid=${entry%%:*}; name=${entry#*:}
+    status=0; wait "$pid" || status=$?
+    echo "-- $name (exit $status)"
+    tail -n 12 "$fuzz_logs/$name.log"
+    [ "$status" -eq 0 ] || fuzz_failed=1
+done
+[ "$fuzz_failed" -eq 0 ]
 
 echo "== $(date +%T) Release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
