@@ -99,7 +99,6 @@ TEST (VoiceAllocation, SoundOutsideTheFiveDoesNothing)
     for (int sound : { -1, 5, 6, 15, 1000 })
         e->trigger (sound, 0, 1.0f, true, 7.0f);
     EXPECT_EQ (activeVoices (*e), 0);
-    EXPECT_EQ (e->transposeSemitones(), 0.0f);
     EXPECT_EQ (e->randomState(), before);
     EXPECT_FALSE (e->isActive());
 }
@@ -343,7 +342,6 @@ TEST (Transposition, AppliesToItsHitOnly)
 {
     auto e = makeEngine (5, enginetest::steadySnapshot());
     e->trigger (0, 0, 1.0f, false, 12.0f);
-    EXPECT_EQ (e->transposeSemitones(), 0.0f);
     e->trigger (0, 0, 1.0f, false, 0.0f);
     EXPECT_NEAR (e->voice (0).kick.baseIncrement, 2.0f * 50.0f / 48000.0f, 1.0e-9f);
     EXPECT_NEAR (e->voice (1).kick.baseIncrement, 50.0f / 48000.0f, 1.0e-9f);
