@@ -77,8 +77,6 @@ public:
         return { voiceContext(), livingAmount, transposeSemitones };
     }
 
-    const ParameterSnapshot& params() const noexcept { return snapshot; }
-    float rate() const noexcept { return sampleRateFloat; }
     float livingFraction() const noexcept { return livingAmount; }
     Random48& random() noexcept { return rng; }
 
