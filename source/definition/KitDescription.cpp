@@ -1,7 +1,5 @@
 #include "definition/KitDescription.h"
 
-#include "engine/DrumEngine.h"
-
 #include <atomic>
 
 namespace thud
@@ -40,7 +38,6 @@ KitDescription buildDescription()
         d.pages[i].accentColour = d.sounds[i].colour;
 
     d.parameterLayout = [] { return createParameterLayout(); };
-    d.engineFactory = [] (uint64_t seed) -> std::unique_ptr<KitEngine> { return std::make_unique<DrumEngine> (seed); };
 
     d.factoryPresets = makeFactoryPresets();
     d.factoryVersion = 3;

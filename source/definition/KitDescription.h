@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definition/ParameterCatalogue.h"
+#include "definition/Sound.h"
 #include "pages/PageDefinition.h"
 
 #include <cstdint>
@@ -11,11 +12,6 @@
 
 namespace thud
 {
-
-class KitEngine;
-
-constexpr int numSounds = 5;
-constexpr int reverbOutputIndex = 5;   // where outputs are concerned, index 5 is the reverb
 
 struct SoundInfo
 {
@@ -50,7 +46,6 @@ struct KitDescription
     std::vector<DefaultNote> defaultNotes;
     std::vector<PageDefinition> pages;
     std::function<juce::AudioProcessorValueTreeState::ParameterLayout()> parameterLayout;
-    std::function<std::unique_ptr<KitEngine> (uint64_t seed)> engineFactory;
     std::vector<FactoryPreset> factoryPresets;
     int32_t factoryVersion = 0;
     int32_t padColumns = 0;

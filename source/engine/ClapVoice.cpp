@@ -1,13 +1,13 @@
 #include "engine/ClapVoice.h"
 
-#include "engine/DrumEngine.h"
+#include "engine/Voice.h"
 
 #include <algorithm>
 
 namespace thud
 {
 
-void setupClap (Voice& v, DrumEngine& e) noexcept
+void setupClap (Voice& v, const HitContext& e) noexcept
 {
     const auto& p = e.params();
     const float sr = e.rate();
@@ -49,7 +49,7 @@ void setupClap (Voice& v, DrumEngine& e) noexcept
     v.send = p.clapSpace;
 }
 
-void renderClap (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderClap (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.

@@ -7,7 +7,8 @@ namespace thud
 
 struct Voice;
 struct VoiceOutput;
-class DrumEngine;
+struct VoiceContext;
+struct HitContext;
 
 // A few quick bursts of band-passed noise (the hands), a spread apart, and a noise tail that
 // starts with the last burst. Two noise channels through identical resonant band-passes form
@@ -25,7 +26,7 @@ struct ClapState
     Svf bandMid, bandSide;
 };
 
-void setupClap (Voice& v, DrumEngine& engine) noexcept;
-void renderClap (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
+void setupClap (Voice& v, const HitContext& hit) noexcept;
+void renderClap (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -1,16 +1,44 @@
 #include "engine/DrumEngine.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace thud
 {
+namespace
+{
+// One row per sound, in sound order.
+constexpr SoundRow soundRows[] = {
+    { Sound::kick, setupKick, renderKick, ChokeGroup::kick, &ParameterSnapshot::kickLiving, 0 },
+    { Sound::snare, setupSnare, renderSnare, ChokeGroup::none, &ParameterSnapshot::snareLiving, 1 },
+    { Sound::clap, setupClap, renderClap, ChokeGroup::none, &ParameterSnapshot::clapLiving, 2 },
+    { Sound::closedHat, setupClosedHat, renderHat, ChokeGroup::hats, &ParameterSnapshot::hatLiving, 3 },
+    { Sound::openHat, setupOpenHat, renderHat, ChokeGroup::hats, &ParameterSnapshot::openHatLiving, 4 },
+};
+
+constexpr bool rowsAreInSoundOrder()
+{
+    for (int i = 0; i < (int) std::size (soundRows); ++i)
+        if (indexOf (soundRows[i].sound) != i || soundRows[i].bus < 0 || soundRows[i].bus >= DrumEngine::numBuses)
+            return false;
+    return true;
+}
+
+static_assert (std::size (soundRows) == numSounds, "one row per sound");
+static_assert (rowsAreInSoundOrder(), "row i plays sound i into an existing bus");
+
+constexpr ChokeRule kickChoke { 0.004f, nullptr };
+constexpr ChokeRule hatChoke { 0.008f, &ParameterSnapshot::hatChoke };
+
+constexpr bool hasBit (uint32_t mask, int bit) noexcept { return ((mask >> bit) & 1u) != 0; }
+} // namespace
 
 void KitEngine::renderMix (float* left, float* right, int numSamples)
 {
     std::fill (left, left + numSamples, 0.0f);
     std::fill (right, right + numSamples, 0.0f);
     OutputRouting routing;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < OutputRouting::numRoutes; ++i)
     {
         routing.left[i] = left;
         routing.right[i] = right;
@@ -20,14 +48,30 @@ void KitEngine::renderMix (float* left, float* right, int numSamples)
     render (routing, numSamples);
 }
 
+const SoundRow& DrumEngine::soundRow (Sound sound) noexcept
+{
+    return soundRows[indexOf (sound)];
+}
+
+const ChokeRule* DrumEngine::chokeRule (ChokeGroup group) noexcept
+{
+    switch (group)
+    {
+        case ChokeGroup::kick: return &kickChoke;
+        case ChokeGroup::hats: return &hatChoke;
+        case ChokeGroup::none: break;
+    }
+    return nullptr;
+}
+
 DrumEngine::DrumEngine (uint64_t seed)
     : snapshot (ParameterSnapshot::defaults())
 {
     rng.state = seed;
     for (auto& v : voices)
         v.resetToStart();
-    std::fill (&busLeft[0][0], &busLeft[0][0] + numEngineSounds * chunkSize, 0.0f);
-    std::fill (&busRight[0][0], &busRight[0][0] + numEngineSounds * chunkSize, 0.0f);
+    std::fill (&busLeft[0][0], &busLeft[0][0] + numBuses * chunkSize, 0.0f);
+    std::fill (&busRight[0][0], &busRight[0][0] + numBuses * chunkSize, 0.0f);
     std::fill (sendLeft, sendLeft + chunkSize, 0.0f);
     std::fill (sendRight, sendRight + chunkSize, 0.0f);
     reverbBus.prepare (sampleRate);
@@ -70,34 +114,21 @@ void DrumEngine::updateParameters (juce::AudioProcessorValueTreeState& tree)
 void DrumEngine::trigger (int sound, int variant, float velocity, bool living, float transposeSemitones)
 {
     juce::ignoreUnused (variant);
-    transpose = transposeSemitones;
-    if (sound < 0 || sound >= numEngineSounds)
-    {
-        transpose = 0.0f;
+    if (! isSoundIndex (sound))
         return;
-    }
+    const SoundRow& row = soundRows[sound];
 
     // Chokes act on what is already sounding, before the new voice is taken.
-    if (sound == 0)
+    const ChokeRule* choke = chokeRule (row.chokeGroup);
+    if (choke != nullptr && (choke->enabledBy == nullptr || snapshot.*(choke->enabledBy)))
     {
-        const float c = coef (0.004f);
+        const float c = timeToCoef (choke->fadeSeconds, sampleRateFloat);
         for (auto& v : voices)
-            if (v.active && v.sound == 0)
-                v.fadeCoef = c;
-    }
-    else if ((sound == 3 || sound == 4) && snapshot.hatChoke)
-    {
-        const float c = coef (0.008f);
-        for (auto& v : voices)
-            if (v.active && (v.sound == 3 || v.sound == 4))
+            if (v.active && isSoundIndex (v.sound) && soundRows[v.sound].chokeGroup == row.chokeGroup)
                 v.fadeCoef = c;
     }
 
-    static constexpr float ParameterSnapshot::*livingOf[numEngineSounds] = {
-        &ParameterSnapshot::kickLiving, &ParameterSnapshot::snareLiving, &ParameterSnapshot::clapLiving,
-        &ParameterSnapshot::hatLiving, &ParameterSnapshot::openHatLiving
-    };
-    livingAmount = living ? snapshot.*livingOf[sound] : 0.0f;
+    livingAmount = living ? snapshot.*(row.livingAmount) : 0.0f;
 
     // First free voice, else the oldest (the first of equals).
     Voice* taken = nullptr;
@@ -119,14 +150,7 @@ void DrumEngine::trigger (int sound, int variant, float velocity, bool living, f
     v.resetToStart();
     v.active = true;
     v.sound = sound;
-
-    switch (sound)
-    {
-        case 0: setupKick (v, *this); break;
-        case 1: setupSnare (v, *this); break;
-        case 2: setupClap (v, *this); break;
-        default: setupHat (v, *this, sound == 4); break;
-    }
+    row.setup (v, hitContext (transposeSemitones));
 
     const float vel = juce::jlimit (0.0f, 1.0f, velocity);
     const float s = snapshot.velocity;
@@ -134,70 +158,78 @@ void DrumEngine::trigger (int sound, int variant, float velocity, bool living, f
 
     if (v.send > 0.0f)
         reverbBus.arm (snapshot.reverbGate);
-
-    transpose = 0.0f;
 }
 
 void DrumEngine::stopSound (int sound)
 {
-    const float c = coef (0.01f);
+    const float c = timeToCoef (0.01f, sampleRateFloat);
     for (auto& v : voices)
         if (v.active && v.sound == sound)
             v.fadeCoef = c;
 }
 
-void DrumEngine::renderVoice (Voice& v, const VoiceOutput& out, int numSamples) noexcept
-{
-    switch (v.sound)
-    {
-        case 0: renderKick (v, *this, out, numSamples); break;
-        case 1: renderSnare (v, *this, out, numSamples); break;
-        case 2: renderClap (v, *this, out, numSamples); break;
-        case 3:
-        case 4: renderHat (v, *this, out, numSamples); break;
-        default: v.active = false; break;
-    }
-}
-
 void DrumEngine::render (const OutputRouting& routing, int numSamples)
 {
+    const VoiceContext context = voiceContext();
+
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int m = std::min (chunkSize, numSamples - start);
 
-        for (int s = 0; s < numEngineSounds; ++s)
+        // The buses a voice plays into during this chunk. A voice of no known sound ends here.
+        uint32_t sounding = 0;
+        for (auto& v : voices)
         {
-            std::fill (busLeft[s], busLeft[s] + m, 0.0f);
-            std::fill (busRight[s], busRight[s] + m, 0.0f);
+            if (! v.active)
+                continue;
+            if (isSoundIndex (v.sound))
+                sounding |= 1u << soundRows[v.sound].bus;
+            else
+                v.active = false;
         }
-        std::fill (sendLeft, sendLeft + m, 0.0f);
-        std::fill (sendRight, sendRight + m, 0.0f);
+
+        // Only rows the previous chunk wrote need clearing; a bus that fell silent is thereby
+        // zeroed once and then left alone.
+        for (int b = 0; b < numBuses; ++b)
+        {
+            std::fill (busLeft[b], busLeft[b] + busWritten[b], 0.0f);
+            std::fill (busRight[b], busRight[b] + busWritten[b], 0.0f);
+            busWritten[b] = hasBit (sounding, b) ? m : 0;
+        }
+        std::fill (sendLeft, sendLeft + sendWritten, 0.0f);
+        std::fill (sendRight, sendRight + sendWritten, 0.0f);
 
         for (auto& v : voices)
         {
             if (! v.active)
                 continue;
-            if (v.sound >= numEngineSounds || v.sound < 0)
-            {
-                v.active = false;
-                continue;
-            }
-            const VoiceOutput out { busLeft[v.sound], busRight[v.sound], sendLeft, sendRight };
-            renderVoice (v, out, m);
+            const SoundRow& row = soundRows[v.sound];
+            const VoiceOutput out { busLeft[row.bus], busRight[row.bus], sendLeft, sendRight };
+            row.render (v, context, out, m);
         }
 
+        // Every sounding voice adds into the send, and the reverb works on it in place.
         reverbBus.process (sendLeft, sendRight, m, snapshot, routing.reverbLeft + start, routing.reverbRight + start);
+        sendWritten = (sounding != 0 || reverbBus.enabled != 0) ? m : 0;
+        if (reverbBus.peak > 0.0f)
+            soundingOutputs |= 1u << reverbOutputIndex;
 
-        for (int s = 0; s < numEngineSounds; ++s)
+        // A silent bus would add only zeros, which change nothing in a channel that started
+        // cleared (a sum that starts at +0 never becomes -0), so it is skipped. The remaining
+        // buses are added in bus order, as sums into shared channels need.
+        for (int b = 0; b < numBuses; ++b)
         {
-            float* l = routing.left[s] + start;
-            float* r = routing.right[s] + start;
+            if (! hasBit (sounding, b))
+                continue;
+            float* l = routing.left[b] + start;
+            float* r = routing.right[b] + start;
             for (int j = 0; j < m; ++j)
             {
-                l[j] += busLeft[s][j];
-                r[j] += busRight[s][j];
+                l[j] += busLeft[b][j];
+                r[j] += busRight[b][j];
             }
         }
+        soundingOutputs |= sounding;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/HatVoice.h"
 
-#include "engine/DrumEngine.h"
+#include "engine/Voice.h"
 
 #include <algorithm>
 
@@ -123,7 +123,7 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
 }
 } // namespace
 
-void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
+void setupHat (Voice& v, const HitContext& e, bool open) noexcept
 {
     const auto& p = e.params();
     const float sr = e.rate();
@@ -177,7 +177,7 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     v.send = p.hatSpace;
 }
 
-void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.

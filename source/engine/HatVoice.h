@@ -7,7 +7,8 @@ namespace thud
 
 struct Voice;
 struct VoiceOutput;
-class DrumEngine;
+struct VoiceContext;
+struct HitContext;
 
 // Closed and open hat: white noise mixed with six band-limited squares at inharmonic
 // frequencies, through a resonant high-pass and a low-pass that an attack tone sweeps for the
@@ -35,12 +36,16 @@ struct HatState
     Svf fizzSvf;
 };
 
-void setupHat (Voice& v, DrumEngine& engine, bool open) noexcept;
+void setupHat (Voice& v, const HitContext& hit, bool open) noexcept;
+
+// The closed and the open hat share one setup; these are its two entries.
+inline void setupClosedHat (Voice& v, const HitContext& hit) noexcept { setupHat (v, hit, false); }
+inline void setupOpenHat (Voice& v, const HitContext& hit) noexcept { setupHat (v, hit, true); }
 
 // The metal of one sample: the sum of the six band-limited squares at the current phases, in
 // oscillator order; then every phase moves on by its increment.
 float stepMetal (HatState& h) noexcept;
 
-void renderHat (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
+void renderHat (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -1,11 +1,11 @@
 #include "engine/KickVoice.h"
 
-#include "engine/DrumEngine.h"
+#include "engine/Voice.h"
 
 namespace thud
 {
 
-void setupKick (Voice& v, DrumEngine& e) noexcept
+void setupKick (Voice& v, const HitContext& e) noexcept
 {
     const auto& p = e.params();
     const float sr = e.rate();
@@ -54,7 +54,7 @@ void setupKick (Voice& v, DrumEngine& e) noexcept
     v.send = p.kickSpace;
 }
 
-void renderKick (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderKick (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.

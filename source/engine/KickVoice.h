@@ -7,7 +7,8 @@ namespace thud
 
 struct Voice;
 struct VoiceOutput;
-class DrumEngine;
+struct VoiceContext;
+struct HitContext;
 
 // Sine with a curved pitch sweep down to the tuned note, attack-hold-decay envelope, tanh drive
 // with a decaying punch boost, a clean sub, a short click and an optional low-pass. Mono.
@@ -36,7 +37,7 @@ struct KickState
     Svf clickSvf;
 };
 
-void setupKick (Voice& v, DrumEngine& engine) noexcept;
-void renderKick (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
+void setupKick (Voice& v, const HitContext& hit) noexcept;
+void renderKick (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definition/Sound.h"
 #include "engine/ReverbBus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,11 +9,14 @@ namespace thud
 {
 
 // Where a render adds its output. Pointers may coincide: the engine only adds, so sounds that
-// share a channel sum there. Only entries 0 to 4 of the per-sound arrays are used.
+// share a channel sum there. The per-sound arrays have room for more sounds than the kit has;
+// only the first numSounds entries are used.
 struct OutputRouting
 {
-    float* left[16] {};
-    float* right[16] {};
+    static constexpr int numRoutes = 16;
+
+    float* left[numRoutes] {};
+    float* right[numRoutes] {};
     float* reverbLeft = nullptr;
     float* reverbRight = nullptr;
 
@@ -20,7 +24,7 @@ struct OutputRouting
     OutputRouting advancedBy (int offset) const noexcept
     {
         OutputRouting r = *this;
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < numRoutes; ++i)
         {
             if (r.left[i] != nullptr) r.left[i] += offset;
             if (r.right[i] != nullptr) r.right[i] += offset;
@@ -52,7 +56,23 @@ public:
     // Renders one stereo mix of every sound and the reverb into two buffers, which it clears first.
     void renderMix (float* left, float* right, int numSamples);
 
+    // The outputs that renders have added anything into since the previous call: bit s for sound
+    // s's routing entry, bit reverbOutputIndex for the reverb return. A clear bit means those
+    // renders added nothing but zeros there (a silent sound's bus is not added at all), so
+    // channels the caller cleared and that only clear-bit outputs point at are still exactly
+    // zero. Returns the bits and starts collecting anew: call it once per block, after the
+    // block's renders. Same thread as render.
+    uint32_t takeSoundingOutputs() noexcept
+    {
+        const uint32_t bits = soundingOutputs;
+        soundingOutputs = 0;
+        return bits;
+    }
+
     ReverbBus reverbBus;
+
+protected:
+    uint32_t soundingOutputs = 0;
 };
 
 } // namespace thud

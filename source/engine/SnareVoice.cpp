@@ -1,6 +1,6 @@
 #include "engine/SnareVoice.h"
 
-#include "engine/DrumEngine.h"
+#include "engine/Voice.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ constexpr SnareType snareTypes[] = {
 };
 } // namespace
 
-void setupSnare (Voice& v, DrumEngine& e) noexcept
+void setupSnare (Voice& v, const HitContext& e) noexcept
 {
     const auto& p = e.params();
     const float sr = e.rate();
@@ -85,7 +85,7 @@ void setupSnare (Voice& v, DrumEngine& e) noexcept
     v.send = p.snareSpace;
 }
 
-void renderSnare (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+void renderSnare (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.

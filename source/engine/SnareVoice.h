@@ -7,7 +7,8 @@ namespace thud
 
 struct Voice;
 struct VoiceOutput;
-class DrumEngine;
+struct VoiceContext;
+struct HitContext;
 
 // Two sine body oscillators with a short pitch drop, two band-limited noise channels for the
 // wires (middle and sides) and a 10 ms burst of raw noise for the stick. The six types differ
@@ -27,7 +28,7 @@ struct SnareState
     Svf highPassMid, highPassSide, lowPassMid, lowPassSide;
 };
 
-void setupSnare (Voice& v, DrumEngine& engine) noexcept;
-void renderSnare (Voice& v, DrumEngine& engine, const VoiceOutput& out, int numSamples) noexcept;
+void setupSnare (Voice& v, const HitContext& hit) noexcept;
+void renderSnare (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -3,6 +3,8 @@
 #include "engine/ClapVoice.h"
 #include "engine/HatVoice.h"
 #include "engine/KickVoice.h"
+#include "engine/ParameterSnapshot.h"
+#include "engine/SignalRoutines.h"
 #include "engine/SnareVoice.h"
 
 #include <cstring>
@@ -71,5 +73,39 @@ struct VoiceOutput
         sendRight[i] += r * send;
     }
 };
+
+// What a voice sees of its engine while it renders: the block's parameters, the random generator
+// every voice shares (its draws follow the order of voices and samples) and the sample rate.
+// Built by the engine for each call; the audio thread (or a renderer's thread) only.
+struct VoiceContext
+{
+    const ParameterSnapshot& snapshot;
+    Random48& rng;
+    float sampleRate;
+
+    const ParameterSnapshot& params() const noexcept { return snapshot; }
+    float rate() const noexcept { return sampleRate; }
+    float coef (float seconds) const noexcept { return timeToCoef (seconds, sampleRate); }
+    Random48& random() const noexcept { return rng; }
+};
+
+// What a sound's setup sees of the hit it sets up: the context plus the hit's Living amount
+// (0 for a hit without Living) and its transposition in semitones.
+struct HitContext : VoiceContext
+{
+    float livingAmount;
+    float transpose;
+
+    float livingFraction() const noexcept { return livingAmount; }
+    float transposeSemitones() const noexcept { return transpose; }
+
+    // A Living deviation in [-amount, amount): no draw at all when the target is switched off.
+    float livingDraw (bool targetOn) const noexcept { return targetOn ? rng.bipolar() * livingAmount : 0.0f; }
+};
+
+// The two entry points of a sound: its setup when a hit starts, and its per-sample synthesis
+// for up to numSamples samples of a chunk, stopping as soon as the voice ends.
+using SetupFunction = void (*) (Voice& v, const HitContext& hit) noexcept;
+using RenderFunction = void (*) (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -1,6 +1,7 @@
 #include "processor/KitProcessor.h"
 
 #include "editor/KitEditor.h"
+#include "engine/DrumEngine.h"
 #include "export/OfflineRender.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ KitProcessor::KitProcessor()
 
     // Two instances get different random sequences.
     const auto seed = (uint64_t) juce::Time::currentTimeMillis();
-    engine = description->engineFactory (seed);
+    engine = std::make_unique<DrumEngine> (seed);
 
     outputGain.setCurrentAndTargetValue (1.0f);
 
@@ -143,7 +144,7 @@ juce::String KitProcessor::busName (int index)
 
 juce::AudioBuffer<float> KitProcessor::renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds)
 {
-    auto offline = description->engineFactory (offlineRenderSeed);
+    auto offline = std::make_unique<DrumEngine> (offlineRenderSeed);
     offline->updateParameters (parameters);
     offline->reverbBus.enabled = withReverb ? 1 : 0;
     const float outputDb = outputParam->load (std::memory_order_relaxed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "definition/Sound.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -63,7 +65,7 @@ public:
     bool saveAsUserDefault() const;
     void loadUserDefault();
 
-    static constexpr int numPads = 5;
+    static constexpr int numPads = numSounds;
 
 private:
     void bumpVersion() noexcept { noteMapVersion.fetch_add (1); }

@@ -1,5 +1,6 @@
-// The engine frame: voice allocation and stealing, chunked rendering, determinism, the reverb
-// tail keeping the engine active, stops and the per-hit transposition.
+// The drum engine: voice allocation and stealing, chunked rendering, determinism, the reverb
+// tail keeping the engine active, stops, the per-hit transposition, and buses that fall silent
+// being zeroed once and then left out.
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,6 @@ TEST (VoiceAllocation, SoundOutsideTheFiveDoesNothing)
     for (int sound : { -1, 5, 6, 15, 1000 })
         e->trigger (sound, 0, 1.0f, true, 7.0f);
     EXPECT_EQ (activeVoices (*e), 0);
-    EXPECT_EQ (e->transposeSemitones(), 0.0f);
     EXPECT_EQ (e->randomState(), before);
     EXPECT_FALSE (e->isActive());
 }
@@ -343,7 +343,6 @@ TEST (Transposition, AppliesToItsHitOnly)
 {
     auto e = makeEngine (5, enginetest::steadySnapshot());
     e->trigger (0, 0, 1.0f, false, 12.0f);
-    EXPECT_EQ (e->transposeSemitones(), 0.0f);
     e->trigger (0, 0, 1.0f, false, 0.0f);
     EXPECT_NEAR (e->voice (0).kick.baseIncrement, 2.0f * 50.0f / 48000.0f, 1.0e-9f);
     EXPECT_NEAR (e->voice (1).kick.baseIncrement, 50.0f / 48000.0f, 1.0e-9f);
@@ -388,5 +387,100 @@ TEST (ReverbGate, OnlyHitsThatSendArmIt)
     e->setSnapshot (s);
     e->trigger (0, 0, 1.0f, false, 0.0f);
     EXPECT_EQ (e->reverbBus.countdown, 9600);
+}
+
+// A bus whose last voice has ended is zeroed once, over everything its last chunk wrote, and
+// then neither added nor reported: its output pair stays exactly zero while another sound plays
+// on, even when the next chunk is shorter than the one that wrote it.
+TEST (SilentBuses, AFallenSilentBusIsZeroedOnceAndLeftOut)
+{
+    auto s = enginetest::pureKickSnapshot();   // a kick that rings for seconds
+    s.clapSpace = 0.0f;
+    auto e = makeEngine (7, s);
+    e->reverbBus.enabled = 0;
+    e->trigger (0, 0, 1.0f, false, 0.0f);
+    e->trigger (2, 0, 1.0f, false, 0.0f);
+    e->stopSound (2);
+
+    auto clapSounding = [&e] {
+        for (int i = 0; i < DrumEngine::numVoices; ++i)
+            if (e->voice (i).active && e->voice (i).sound == 2)
+                return true;
+        return false;
+    };
+    SplitOutput before (DrumEngine::chunkSize);
+    int chunks = 0;
+    while (clapSounding() && chunks < 100)
+    {
+        before = SplitOutput (DrumEngine::chunkSize);
+        e->render (before.routing(), DrumEngine::chunkSize);
+        ++chunks;
+    }
+    ASSERT_FALSE (clapSounding());
+    ASSERT_GT (enginetest::peakOf (before.channels[4]), 0.0f) << "the clap sounded in the last full chunk";
+    EXPECT_EQ (e->takeSoundingOutputs(), (1u << 0) | (1u << 2));
+
+    SplitOutput after (600);
+    int done = 0;
+    for (int n : { 100, 256, 244 })
+    {
+        e->render (after.routing (done), n);
+        done += n;
+        for (int channel : { 0, 1 })
+            for (int j = 0; j < DrumEngine::chunkSize; ++j)
+                ASSERT_EQ (e->busRow (2, channel)[j], 0.0f) << "clap row " << channel << " sample " << j;
+    }
+    EXPECT_GT (enginetest::peakOf (after.channels[0]), 0.1f);
+    for (size_t ch = 2; ch < 12; ++ch)
+        EXPECT_EQ (enginetest::peakOf (after.channels[ch]), 0.0f) << ch;
+    EXPECT_EQ (e->takeSoundingOutputs(), 1u << 0);
+}
+
+// A bus that sounds again after falling silent starts from a clean row: the new hit renders
+// exactly as it does on a fresh engine whose generator is where this one's is.
+TEST (SilentBuses, ASoundReturningAfterSilenceCarriesNothingOver)
+{
+    auto s = enginetest::steadySnapshot();
+    s.clapSpace = 0.0f;
+    auto e = makeEngine (9, s);
+    e->reverbBus.enabled = 0;
+    e->trigger (2, 0, 1.0f, false, 0.0f);
+    SplitOutput first (24000);
+    e->render (first.routing(), 24000);
+    ASSERT_EQ (activeVoices (*e), 0);
+    SplitOutput gap (100);
+    e->render (gap.routing(), 100);
+
+    auto fresh = makeEngine (e->randomState(), s);
+    fresh->reverbBus.enabled = 0;
+    SplitOutput again (2048), reference (2048);
+    e->trigger (2, 0, 1.0f, false, 0.0f);
+    fresh->trigger (2, 0, 1.0f, false, 0.0f);
+    e->render (again.routing(), 2048);
+    fresh->render (reference.routing(), 2048);
+    EXPECT_GT (enginetest::peakOf (again.channels[4]), 0.01f);
+    EXPECT_EQ (again.channels, reference.channels);
+}
+
+// The reverb's bit is set while its return is above zero and clear once the engine is idle, so
+// an idle engine reports no output at all and adds nothing.
+TEST (SilentBuses, SoundingOutputsNameTheReverbOnlyWhileItReturns)
+{
+    auto s = enginetest::steadySnapshot();
+    s.snareSpace = 0.5f;
+    auto e = makeEngine (11, s);
+    EXPECT_EQ (e->takeSoundingOutputs(), 0u);
+    e->trigger (1, 0, 1.0f, false, 0.0f);
+    SplitOutput out (4096);
+    e->render (out.routing(), 4096);
+    EXPECT_EQ (e->takeSoundingOutputs(), (1u << 1) | (1u << reverbOutputIndex));
+    EXPECT_EQ (e->takeSoundingOutputs(), 0u) << "taking the bits starts collecting anew";
+
+    e->reset();
+    SplitOutput idle (1024);
+    e->render (idle.routing(), 1024);
+    EXPECT_EQ (e->takeSoundingOutputs(), 0u);
+    for (const auto& channel : idle.channels)
+        EXPECT_EQ (enginetest::peakOf (channel), 0.0f);
 }
 } // namespace

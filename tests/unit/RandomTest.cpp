@@ -149,7 +149,7 @@ TEST (LivingDraw, SwitchedOffTargetReturnsZeroWithoutStepping)
 {
     DrumEngine engine (42);
     const auto before = engine.randomState();
-    EXPECT_EQ (engine.livingDraw (false), 0.0f);
+    EXPECT_EQ (engine.hitContext (0.0f).livingDraw (false), 0.0f);
     EXPECT_EQ (engine.randomState(), before);
 }
 
@@ -157,7 +157,7 @@ TEST (LivingDraw, ZeroAmountReturnsZeroButSteps)
 {
     DrumEngine engine (42);   // a fresh engine's Living amount is 0
     const auto before = engine.randomState();
-    EXPECT_EQ (engine.livingDraw (true), 0.0f);
+    EXPECT_EQ (engine.hitContext (0.0f).livingDraw (true), 0.0f);
     EXPECT_NE (engine.randomState(), before);
 }
 
