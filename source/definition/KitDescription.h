@@ -1,7 +1,7 @@
 #pragma once
 
 #include "definition/ParameterCatalogue.h"
-#include "pages/PageDefinition.h"
+#include "definition/PageDefinition.h"
 
 #include <cstdint>
 #include <functional>
