@@ -176,7 +176,7 @@ float valueFromText (const ParamSpec& spec, const juce::String& text);
 juce::String midiNoteName (int note);
 
 // The adders the layout is built from; each appends one parameter with version hint 1 whose text
-// and typed-text rules are the spec's.
+// and typed-text rules are those of its catalogue row.
 void addFloat (juce::AudioProcessorValueTreeState::ParameterLayout&, const ParamSpec&);
 void addChoice (juce::AudioProcessorValueTreeState::ParameterLayout&, const ParamSpec&);
 void addSwitch (juce::AudioProcessorValueTreeState::ParameterLayout&, const ParamSpec&);

@@ -169,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P (Forms, MusicianTypes, testing::Values (
         return std::string (info.param.id) + "_" + std::to_string (info.index);
     });
 
+// A knob's text box reads typed text through the same rule: the slider the editor attaches to a
+// parameter, given the text the knob itself shows for another value.
+TEST_F (TypedText, AnAttachedKnobsTextBoxReadsTheUnits)
+{
+    juce::Slider knob;
+    juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.getParameters(), "kickDecay", knob);
+    EXPECT_NEAR (knob.getValueFromText ("1.2 s"), 1200.0, 1.0e-3);
+    EXPECT_EQ (knob.getTextFromValue (1200.0), "1200 ms");
+    EXPECT_NEAR (knob.getValueFromText (knob.getTextFromValue (1200.0)), 1200.0, 1.0e-3);
+}
+
 // Text that is no value at all still gives a defined, legal value (never NaN, never outside
 // the range), whatever the parameter.
 TEST_F (TypedText, NonsenseGivesALegalValue)
