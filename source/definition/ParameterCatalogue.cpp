@@ -135,13 +135,13 @@ float readFloat (const ParamSpec& s, const std::string& t)
         return s.minimum;
     if (s.opens && (t == juce::String (openText).toLowerCase().toStdString() || isWord (t, { "off" })))
         return s.maximum;   // the filter is out of the way at the top
-    if (s.rule == R::tune)
-        if (const auto hz = noteFrequency (t))
-            return (float) *hz;
 
-    // Without a number the text reads as 0, as a plain number parse does.
-    const auto r = leadingNumber (t);
-    const double v = r.found ? r.number * unitFactor (s.unit, r.unit) : 0.0;
+    double v = 0.0;   // without a number the text reads as 0, as a plain number parse does
+    if (const auto hz = s.rule == R::tune ? noteFrequency (t) : std::nullopt)
+        v = *hz;
+    else if (const auto r = leadingNumber (t); r.found)
+        v = r.number * unitFactor (s.unit, r.unit);
+
     // On a knob that opens at the top, a number is a frequency and stays below the open band,
     // so the "20.0 kHz" it shows just below "Open" reads back as itself; the word opens it.
     const double top = s.opens ? s.maximum - openWithinOfMaximum - s.step : s.maximum;
