@@ -16,12 +16,13 @@ KitDescription buildDescription()
     d.presetExtension = ".thpreset";
     d.soundWord = "drum";
 
+    using P = ParamIndex;
     d.sounds = {
-        { "Kick", 0xFFFF5E8A, 36, "kickMute", "kickOwnOut", 0 },
-        { "Snare", 0xFFFF9F43, 38, "snareMute", "snareOwnOut", 1 },
-        { "Clap", 0xFFFFD166, 39, "clapMute", "clapOwnOut", 2 },
-        { "Closed Hat", 0xFF39C6F4, 42, "closedHatMute", "closedHatOwnOut", 3 },
-        { "Open Hat", 0xFF4BE3B0, 46, "openHatMute", "openHatOwnOut", 3 },
+        { "Kick", 0xFFFF5E8A, 36, spec (P::kickMute).id, spec (P::kickOwnOut).id, 0 },
+        { "Snare", 0xFFFF9F43, 38, spec (P::snareMute).id, spec (P::snareOwnOut).id, 1 },
+        { "Clap", 0xFFFFD166, 39, spec (P::clapMute).id, spec (P::clapOwnOut).id, 2 },
+        { "Closed Hat", 0xFF39C6F4, 42, spec (P::closedHatMute).id, spec (P::closedHatOwnOut).id, 3 },
+        { "Open Hat", 0xFF4BE3B0, 46, spec (P::openHatMute).id, spec (P::openHatOwnOut).id, 3 },
     };
 
     // General MIDI percussion notes.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "definition/ParameterCatalogue.h"
+#include "definition/PageDefinition.h"
 #include "definition/Sound.h"
-#include "pages/PageDefinition.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,168 +1,189 @@
 #include "definition/ParameterCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace thud
 {
 namespace
 {
-using K = ParamKind;
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using R = TextRule;
 
-constexpr ParamSpec fl (const char* id, const char* name, float mn, float mx, float step, float skew,
-                        float def, const char* unit, int decimals, bool isSigned = false)
+// Typed text lower-cased, without white space at the ends and with each run inside as one space.
+std::string tidy (const juce::String& text)
 {
-    return { id, name, K::floating, mn, mx, step, skew, def, unit, R::number, decimals, isSigned, nullptr };
+    std::string out;
+    for (const char c : text.trim().toLowerCase().toStdString())
+    {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        {
+            if (! out.empty() && out.back() != ' ')
+                out += ' ';
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out;
 }
 
-constexpr ParamSpec fq (const char* id, const char* name, float mn, float mx, float skew, float def,
-                        const char* openText = nullptr)
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+// The number at the start of tidied text (a sign, digits, a decimal point or comma, digits) and
+// the first word after it, which names the unit.
+struct Reading
 {
-    return { id, name, K::floating, mn, mx, 1.0f, skew, def, "Hz", R::frequency, 0, false, openText };
+    bool found = false;
+    double number = 0.0;
+    std::string unit;
+};
+
+Reading leadingNumber (const std::string& t)
+{
+    Reading r;
+    size_t i = 0;
+    std::string digits;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+    {
+        if (t[i] == '-')
+            digits += '-';
+        ++i;
+        if (i < t.size() && t[i] == ' ')
+            ++i;   // "+ 3 st"
+    }
+    const size_t firstDigit = i;
+    while (i < t.size() && isDigit (t[i]))
+        digits += t[i++];
+    if (i < t.size() && (t[i] == '.' || t[i] == ',') && i + 1 < t.size() && isDigit (t[i + 1]))
+    {
+        digits += '.';
+        ++i;
+        while (i < t.size() && isDigit (t[i]))
+            digits += t[i++];
+    }
+    if (i == firstDigit)
+        return r;
+
+    r.found = true;
+    // The framework's reading is independent of the C locale a host may have set.
+    r.number = juce::String (digits).getDoubleValue();
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    const auto end = t.find (' ', i);
+    r.unit = t.substr (i, end == std::string::npos ? std::string::npos : end - i);
+    return r;
 }
 
-constexpr ParamSpec ch (const char* id, const char* name, int numChoices)
+// How many of the parameter's own unit one of the typed unit is; 1 for no unit and for a unit
+// of another kind, so that the number is taken in the parameter's own unit.
+double unitFactor (const char* ownUnit, const std::string& typed)
 {
-    return { id, name, K::choice, 0.0f, (float) (numChoices - 1), 1.0f, 1.0f, 0.0f, "", R::choice, 0, false, nullptr };
+    const std::string_view own (ownUnit);
+    if (own == "Hz" && (typed == "khz" || typed == "k"))
+        return 1000.0;
+    if (own == "ms" && (typed == "s" || typed == "sec" || typed == "secs" || typed == "second" || typed == "seconds"))
+        return 1000.0;
+    return 1.0;
 }
 
-constexpr ParamSpec sw (const char* id, const char* name, bool def)
+bool isWord (const std::string& t, std::initializer_list<const char*> words)
 {
-    return { id, name, K::toggle, 0.0f, 1.0f, 1.0f, 1.0f, def ? 1.0f : 0.0f, "", R::toggle, 0, false, nullptr };
+    for (const auto* w : words)
+        if (t == w || t == juce::String (TRANS (w)).toLowerCase().toStdString())
+            return true;
+    return false;
 }
 
-constexpr std::array<ParamSpec, numParameters> specs {{
-    { "kickTune", "Kick Tune", K::floating, 30.0f, 120.0f, 0.1f, 0.6f, 50.0f, "Hz", R::tune, 1, false, nullptr },
-    fl ("kickPitch", "Kick Pitch", 0, 72, 1, 1, 36, "st", 0),
-    fl ("kickPitchTime", "Kick Pitch Time", 5, 400, 1, 0.5f, 70, "ms", 0),
-    fl ("kickPitchCurve", "Kick Pitch Curve", 0, 100, 1, 1, 55, "%", 0),
-    fl ("kickAttack", "Kick Attack", 0, 30, 0.1f, 0.5f, 0.3f, "ms", 1),
-    fl ("kickHold", "Kick Hold", 0, 300, 1, 0.5f, 40, "ms", 0),
-    fl ("kickDecay", "Kick Decay", 20, 2500, 1, 0.4f, 380, "ms", 0),
-    fl ("kickPunch", "Kick Punch", 0, 100, 1, 1, 30, "%", 0),
-    fl ("kickSub", "Kick Sub", 0, 100, 1, 1, 35, "%", 0),
-    fl ("kickSubLength", "Kick Sub Length", 50, 3000, 1, 0.4f, 500, "ms", 0),
-    fl ("kickClick", "Kick Click", 0, 100, 1, 1, 40, "%", 0),
-    ch ("kickClickType", "Kick Click Type", 3),
-    fq ("kickClickTone", "Kick Click Tone", 500, 16000, 0.3f, 4500),
-    fl ("kickClickLength", "Kick Click Length", 1, 40, 0.5f, 1, 6, "ms", 1),
-    fl ("kickDrive", "Kick Drive", 0, 100, 1, 1, 25, "%", 0),
-    fq ("kickTone", "Kick Tone", 200, 20000, 0.3f, 20000, "Open"),
-    fl ("kickLevel", "Kick Level", -24, 6, 0.1f, 1, 0, "dB", 1),
-    fl ("kickSpace", "Kick Space", 0, 100, 1, 1, 0, "%", 0),
-    fl ("kickLiving", "Kick Living", 0, 100, 1, 1, 0, "%", 0),
-    sw ("kickLivPitch", "Kick Living: Pitch", true),
-    sw ("kickLivEnv", "Kick Living: Envelope", true),
-    sw ("kickLivClick", "Kick Living: Click", true),
-    ch ("snareType", "Snare Type", 6),
-    fl ("snareTune", "Snare Tune", -12, 12, 0.1f, 1, 0, "st", 1, true),
-    fl ("snareSnap", "Snare Snap", 0, 100, 1, 1, 50, "%", 0),
-    fl ("snareTone", "Snare Tone", -100, 100, 1, 1, 0, "%", 0, true),
-    fl ("snareBody", "Snare Body", 20, 800, 1, 0.5f, 150, "ms", 0),
-    fl ("snareDecay", "Snare Decay", 40, 1500, 1, 0.5f, 220, "ms", 0),
-    fl ("snareWidth", "Snare Width", 0, 100, 1, 1, 40, "%", 0),
-    fl ("snareLevel", "Snare Level", -24, 6, 0.1f, 1, -2, "dB", 1),
-    fl ("snareSpace", "Snare Space", 0, 100, 1, 1, 15, "%", 0),
-    fl ("snareLiving", "Snare Living", 0, 100, 1, 1, 10, "%", 0),
-    sw ("snareLivPitch", "Snare Living: Pitch", true),
-    sw ("snareLivTone", "Snare Living: Tone", true),
-    sw ("snareLivEnv", "Snare Living: Envelope", true),
-    fl ("clapBursts", "Clap Bursts", 2, 6, 1, 1, 4, "", 0),
-    fl ("clapSpread", "Clap Spread", 4, 25, 0.5f, 1, 10, "ms", 1),
-    fq ("clapTone", "Clap Tone", 500, 4000, 0.5f, 1200),
-    fl ("clapReso", "Clap Reso", 0, 100, 1, 1, 35, "%", 0),
-    fl ("clapDecay", "Clap Decay", 50, 1500, 1, 0.5f, 280, "ms", 0),
-    fl ("clapWidth", "Clap Width", 0, 100, 1, 1, 60, "%", 0),
-    fl ("clapLevel", "Clap Level", -24, 6, 0.1f, 1, -2, "dB", 1),
-    fl ("clapSpace", "Clap Space", 0, 100, 1, 1, 20, "%", 0),
-    fl ("clapLiving", "Clap Living", 0, 100, 1, 1, 15, "%", 0),
-    sw ("clapLivTiming", "Clap Living: Timing", true),
-    sw ("clapLivTone", "Clap Living: Tone", true),
-    sw ("clapLivReso", "Clap Living: Resonance", true),
-    sw ("clapLivEnv", "Clap Living: Envelope", true),
-    fl ("hatMetal", "Hat Metal", 0, 100, 1, 1, 60, "%", 0),
-    fl ("hatPitch", "Hat Pitch", -12, 12, 0.1f, 1, 0, "st", 1, true),
-    fl ("hatFizz", "Hat Fizz", 0, 100, 1, 1, 20, "%", 0),
-    fq ("hatCutoff", "Hat Cutoff", 1000, 16000, 0.4f, 7000),
-    fl ("hatReso", "Hat Reso", 0, 100, 1, 1, 20, "%", 0),
-    fq ("hatTone", "Hat Tone", 2000, 20000, 0.5f, 16000, "Open"),
-    fl ("hatAttackTone", "Hat Attack Tone", -100, 100, 1, 1, 20, "%", 0, true),
-    fl ("hatAttack", "Hat Attack", 0, 20, 0.1f, 0.5f, 0.3f, "ms", 1),
-    fl ("hatClosedDecay", "Hat Closed Decay", 10, 400, 1, 0.5f, 60, "ms", 0),
-    fl ("hatOpenDecay", "Hat Open Decay", 80, 2000, 1, 0.5f, 450, "ms", 0),
-    sw ("hatChoke", "Hat Choke", true),
-    fl ("hatWidth", "Hat Width", 0, 100, 1, 1, 40, "%", 0),
-    fl ("hatClosedLevel", "Closed Hat Level", -24, 6, 0.1f, 1, -4, "dB", 1),
-    fl ("hatOpenLevel", "Open Hat Level", -24, 6, 0.1f, 1, -5, "dB", 1),
-    fl ("hatSpace", "Hat Space", 0, 100, 1, 1, 10, "%", 0),
-    fl ("hatLiving", "Closed Hat Living", 0, 100, 1, 1, 25, "%", 0),
-    sw ("hatLivFilter", "Closed Hat Living: Cutoff", true),
-    sw ("hatLivReso", "Closed Hat Living: Resonance", true),
-    sw ("hatLivPitch", "Closed Hat Living: Pitch", true),
-    sw ("hatLivEnv", "Closed Hat Living: Envelope", true),
-    fl ("reverbSize", "Reverb Size", 0, 100, 1, 1, 50, "%", 0),
-    { "reverbGate", "Reverb Gate", K::floating, 0.0f, 600.0f, 1.0f, 1.0f, 0.0f, "ms", R::gate, 0, false, nullptr },
-    fl ("reverbReturn", "Reverb Return", 0, 100, 1, 1, 60, "%", 0),
-    fl ("velocity", "Velocity", 0, 100, 1, 1, 70, "%", 0),
-    fl ("output", "Output", -24, 6, 0.1f, 1, 0, "dB", 1),
-    sw ("kickMute", "Kick Mute", false),
-    sw ("snareMute", "Snare Mute", false),
-    sw ("clapMute", "Clap Mute", false),
-    sw ("closedHatMute", "Closed Hat Mute", false),
-    sw ("openHatMute", "Open Hat Mute", false),
-    sw ("kickOwnOut", "Kick Own Output", false),
-    sw ("snareOwnOut", "Snare Own Output", false),
-    sw ("clapOwnOut", "Clap Own Output", false),
-    sw ("closedHatOwnOut", "Closed Hat Own Output", false),
-    sw ("openHatOwnOut", "Open Hat Own Output", false),
-    sw ("reverbOwnOut", "Reverb Own Output", false),
-    fl ("openHatLiving", "Open Hat Living", 0, 100, 1, 1, 25, "%", 0),
-    sw ("openHatLivFilter", "Open Hat Living: Cutoff", true),
-    sw ("openHatLivReso", "Open Hat Living: Resonance", true),
-    sw ("openHatLivPitch", "Open Hat Living: Pitch", true),
-    sw ("openHatLivEnv", "Open Hat Living: Envelope", true),
-}};
-
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-
-juce::NormalisableRange<float> floatRange (float mn, float mx, float step, float skew)
+// A note name as the tune text shows it ("G1", "A#1", "C-1"), or with a flat ("Bb0"), in hertz.
+std::optional<double> noteFrequency (std::string t)
 {
-    return { mn, mx, step, skew };
+    t.erase (std::remove (t.begin(), t.end(), ' '), t.end());
+    static const int pitchClass[] = { 9, 11, 0, 2, 4, 5, 7 };   // a to g
+    if (t.size() < 2 || t[0] < 'a' || t[0] > 'g')
+        return std::nullopt;
+    int note = pitchClass[t[0] - 'a'];
+    size_t i = 1;
+    if (t[i] == '#' || (t[i] == 'b' && i + 1 < t.size()))
+    {
+        note += t[i] == '#' ? 1 : -1;
+        ++i;
+    }
+    const bool negative = i < t.size() && t[i] == '-';
+    if (negative)
+        ++i;
+    if (i >= t.size() || t.size() - i > 2)
+        return std::nullopt;
+    int octave = 0;
+    for (; i < t.size(); ++i)
+    {
+        if (! isDigit (t[i]))
+            return std::nullopt;
+        octave = octave * 10 + (t[i] - '0');
+    }
+    const int midi = 12 * ((negative ? -octave : octave) + 1) + note;
+    return 440.0 * std::exp2 ((midi - 69) / 12.0);
 }
 
-void addFloatWithText (Layout& layout, const juce::String& id, const juce::String& name,
-                       juce::NormalisableRange<float> range, float defaultValue, const juce::String& unit,
-                       std::function<juce::String (float, int)> toText)
+float readFloat (const ParamSpec& s, const std::string& t)
 {
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withLabel (unit)
-                          .withStringFromValueFunction (std::move (toText));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range,
-                                                             defaultValue, attributes));
+    if (s.rule == R::gate && isWord (t, { "off" }))
+        return s.minimum;
+    if (s.opens && (t == juce::String (openText).toLowerCase().toStdString() || isWord (t, { "off" })))
+        return s.maximum;   // the filter is out of the way at the top
+
+    double v = 0.0;   // without a number the text reads as 0, as a plain number parse does
+    if (const auto hz = s.rule == R::tune ? noteFrequency (t) : std::nullopt)
+        v = *hz;
+    else if (const auto r = leadingNumber (t); r.found)
+        v = r.number * unitFactor (s.unit, r.unit);
+
+    // On a knob that opens at the top, a number is a frequency and stays below the open band,
+    // so the "20.0 kHz" it shows just below "Open" reads back as itself; the word opens it.
+    const double top = s.opens ? s.maximum - openWithinOfMaximum - s.step : s.maximum;
+    return std::isfinite (v) ? (float) juce::jlimit ((double) s.minimum, top, v) : s.minimum;
+}
+
+int readChoice (const ParamSpec& s, const std::string& t)
+{
+    for (int i = 0; i < s.numChoices; ++i)
+        if (tidy (s.choices[i]) == t)
+            return i;
+    // Otherwise the index as a number; text that is neither gives the first entry.
+    const auto r = leadingNumber (t);
+    const double index = r.found && std::isfinite (r.number) ? std::round (r.number) : 0.0;
+    return (int) juce::jlimit (0.0, (double) (s.numChoices - 1), index);
+}
+
+bool readSwitch (const std::string& t)
+{
+    if (isWord (t, { "on", "yes", "true" }))
+        return true;
+    if (isWord (t, { "off", "no", "false" }))
+        return false;
+    const auto r = leadingNumber (t);
+    return r.found && r.number > 0.5;
 }
 } // namespace
 
-const std::array<ParamSpec, numParameters>& parameterSpecs() { return specs; }
-
 int findParameter (juce::StringRef id)
 {
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (std::strcmp (id.text.getAddress(), specs[i].id) == 0)
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (std::strcmp (id.text.getAddress(), parameterTable[i].id) == 0)
             return (int) i;
     return -1;
 }
 
-const juce::StringArray& kickClickTypeChoices()
+juce::StringArray choiceTexts (const ParamSpec& s)
 {
-    static const juce::StringArray choices { "Noise", "Tick", "Pulse" };
-    return choices;
-}
-
-const juce::StringArray& snareTypeChoices()
-{
-    static const juce::StringArray choices { "909", "808", "Trance", "Rim", "Synthwave", "Tight" };
-    return choices;
+    juce::StringArray texts;
+    for (int i = 0; i < s.numChoices; ++i)
+        texts.add (s.choices[i]);
+    return texts;
 }
 
 juce::String numberText (float value, int decimals, bool isSigned, const juce::String& unit)
@@ -202,9 +223,9 @@ juce::String tuneText (float hz)
     return juce::String (hz, 1) + " Hz  " + midiNoteName (note);
 }
 
-juce::String frequencyText (float hz, float maximum, const char* openText)
+juce::String frequencyText (float hz, float maximum, bool opens)
 {
-    if (openText != nullptr && hz >= maximum - 1.0f)
+    if (opens && hz >= maximum - openWithinOfMaximum)
         return openText;
     if (hz >= 1000.0f)
         return juce::String (hz / 1000.0f, 1) + " kHz";
@@ -224,74 +245,65 @@ juce::String valueText (const ParamSpec& s, float value)
     {
         case R::number:    return numberText (value, s.decimals, s.isSigned, s.unit);
         case R::tune:      return tuneText (value);
-        case R::frequency: return frequencyText (value, s.maximum, s.openText);
+        case R::frequency: return frequencyText (value, s.maximum, s.opens);
         case R::gate:      return gateText (value);
-        case R::choice:
-        {
-            const auto& choices = juce::String (s.id) == "kickClickType" ? kickClickTypeChoices() : snareTypeChoices();
-            return choices[juce::jlimit (0, choices.size() - 1, (int) value)];
-        }
+        case R::choice:    return s.choices[juce::jlimit (0, s.numChoices - 1, (int) value)];
         case R::toggle:    return value > 0.5f ? "On" : "Off";
     }
     return {};
 }
 
-void addFloat (Layout& layout, const juce::String& id, const juce::String& name, float minimum, float maximum,
-               float step, float skew, float defaultValue, const juce::String& unit, int decimals, bool isSigned)
+float valueFromText (const ParamSpec& s, const juce::String& text)
 {
-    addFloatWithText (layout, id, name, floatRange (minimum, maximum, step, skew), defaultValue, unit,
-                      [decimals, isSigned, unit] (float v, int) { return numberText (v, decimals, isSigned, unit); });
+    const auto t = tidy (text);
+    switch (s.kind)
+    {
+        case ParamKind::floating: return readFloat (s, t);
+        case ParamKind::choice:   return (float) readChoice (s, t);
+        case ParamKind::toggle:   return readSwitch (t) ? 1.0f : 0.0f;
+    }
+    return s.defaultValue;
 }
 
-void addFrequency (Layout& layout, const juce::String& id, const juce::String& name, float minimum, float maximum,
-                   float defaultValue, float skew, const char* openText)
+void addFloat (Layout& layout, const ParamSpec& s)
 {
-    addFloatWithText (layout, id, name, floatRange (minimum, maximum, 1.0f, skew), defaultValue, "Hz",
-                      [maximum, openText] (float v, int) { return frequencyText (v, maximum, openText); });
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel (s.unit)
+                          .withStringFromValueFunction ([s] (float v, int) { return valueText (s, v); })
+                          .withValueFromStringFunction ([s] (const juce::String& t) { return valueFromText (s, t); });
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { s.id, 1 }, s.name,
+                                                             juce::NormalisableRange<float> { s.minimum, s.maximum, s.step, s.skew },
+                                                             s.defaultValue, attributes));
 }
 
-void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& choices)
+void addChoice (Layout& layout, const ParamSpec& s)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, 0));
+    auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+        [s] (const juce::String& t) { return (int) valueFromText (s, t); });
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { s.id, 1 }, s.name, choiceTexts (s),
+                                                              0, attributes));
 }
 
-void addSwitch (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
+void addSwitch (Layout& layout, const ParamSpec& s)
 {
     // The framework's own on/off words, but never cut to the length a host asks for.
-    auto attributes = juce::AudioParameterBoolAttributes().withStringFromValueFunction (
-        [] (bool on, int) { return on ? TRANS ("On") : TRANS ("Off"); });
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue, attributes));
+    auto attributes = juce::AudioParameterBoolAttributes()
+                          .withStringFromValueFunction ([] (bool on, int) { return on ? TRANS ("On") : TRANS ("Off"); })
+                          .withValueFromStringFunction ([s] (const juce::String& t) { return valueFromText (s, t) > 0.5f; });
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { s.id, 1 }, s.name,
+                                                            s.defaultValue > 0.5f, attributes));
 }
 
 Layout createParameterLayout()
 {
     Layout layout;
-    for (const auto& s : specs)
+    for (const auto& s : parameterTable)
     {
-        switch (s.rule)
+        switch (s.kind)
         {
-            case R::tune:
-                addFloatWithText (layout, s.id, s.name, floatRange (s.minimum, s.maximum, s.step, s.skew),
-                                  s.defaultValue, s.unit, [] (float v, int) { return tuneText (v); });
-                break;
-            case R::gate:
-                addFloatWithText (layout, s.id, s.name, floatRange (s.minimum, s.maximum, s.step, s.skew),
-                                  s.defaultValue, s.unit, [] (float v, int) { return gateText (v); });
-                break;
-            case R::number:
-                addFloat (layout, s.id, s.name, s.minimum, s.maximum, s.step, s.skew, s.defaultValue, s.unit,
-                          s.decimals, s.isSigned);
-                break;
-            case R::frequency:
-                addFrequency (layout, s.id, s.name, s.minimum, s.maximum, s.defaultValue, s.skew, s.openText);
-                break;
-            case R::choice:
-                addChoice (layout, s.id, s.name,
-                           juce::String (s.id) == "kickClickType" ? kickClickTypeChoices() : snareTypeChoices());
-                break;
-            case R::toggle:
-                addSwitch (layout, s.id, s.name, s.defaultValue > 0.5f);
-                break;
+            case ParamKind::floating: addFloat (layout, s); break;
+            case ParamKind::choice:   addChoice (layout, s); break;
+            case ParamKind::toggle:   addSwitch (layout, s); break;
         }
     }
     return layout;

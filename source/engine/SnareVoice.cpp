@@ -1,35 +1,12 @@
 #include "engine/SnareVoice.h"
 
+#include "definition/SnareTypes.h"
 #include "engine/Voice.h"
 
 #include <algorithm>
 
 namespace thud
 {
-namespace
-{
-// One row per `snareType` choice; the knobs scale these.
-struct SnareType
-{
-    float bodyHz1, bodyHz2;
-    float pitchDrop;
-    float bodyGain1, bodyGain2;
-    float wireGainFactor;
-    float highPassHz, lowPassHz;
-    float wireDecayFactor;
-    float snapGain;
-};
-
-constexpr SnareType snareTypes[] = {
-    { 185.0f, 330.0f, 0.6f, 0.8f, 0.45f, 1.0f, 1400.0f, 10000.0f, 1.0f, 0.6f },     // 909
-    { 238.0f, 476.0f, 0.25f, 0.9f, 0.5f, 0.55f, 2000.0f, 9000.0f, 0.8f, 0.3f },     // 808
-    { 200.0f, 350.0f, 0.5f, 0.15f, 0.06f, 1.15f, 2500.0f, 13000.0f, 1.0f, 0.35f },  // Trance
-    { 455.0f, 1700.0f, 0.1f, 0.7f, 0.5f, 0.5f, 3500.0f, 12000.0f, 0.35f, 1.0f },    // Rim
-    { 165.0f, 290.0f, 0.9f, 0.95f, 0.4f, 1.0f, 900.0f, 7500.0f, 1.1f, 0.5f },       // Synthwave
-    { 290.0f, 520.0f, 0.35f, 0.7f, 0.35f, 0.9f, 2500.0f, 14000.0f, 0.6f, 0.8f },    // Tight
-};
-} // namespace
-
 void setupSnare (Voice& v, const HitContext& e) noexcept
 {
     const auto& p = e.params();
@@ -40,7 +17,7 @@ void setupSnare (Voice& v, const HitContext& e) noexcept
     const float rT = e.livingDraw (p.snareLivTone);
     const float rE = e.livingDraw (p.snareLivEnv);
 
-    const auto& row = snareTypes[p.snareType >= 0 && p.snareType < 6 ? p.snareType : 0];
+    const auto& row = snareTypes[p.snareType >= 0 && p.snareType < numSnareTypes ? p.snareType : 0];
 
     const float pitch = std::exp2 ((rP + p.snareTune + e.transposeSemitones()) / 12.0f);
     const float tone = std::exp2 (1.5f * p.snareTone + 0.6f * rT);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PageDefinition.h"
+#include "definition/PageDefinition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/DrumLookAndFeel.h"
-#include "pages/PageDefinition.h"
+#include "definition/PageDefinition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
