@@ -68,7 +68,7 @@ public:
     static juce::String busName (int index);
 
     // Any thread: every parameter's current value in real units (a choice as its index, a
-    // switch as 0 or 1 as the host left it), in catalogue order, read from the tree's atomics.
+    // switch as 0 or 1), indexed by ParamIndex, read from the tree's atomics without a lock.
     // A renderer on another thread works on this copy and never touches the tree.
     std::array<float, numParameters> currentValues() const noexcept;
 

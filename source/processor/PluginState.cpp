@@ -77,9 +77,9 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 // The framework's tree passes over a parameter whose restored value equals the value it last
 // took from that parameter. A switch that a host set to 0.3 reads as off, so restoring an off
-// left it reporting 0.3, and a host showed that after reloading a project. Here every parameter
-// is given exactly the normalised form of what it now holds (a switch 0 or 1), whatever it
-// reported before.
+// would leave it reporting 0.3, and the host would show that number for the reloaded project.
+// Every parameter is therefore given exactly the normalised form of what it now holds (a switch
+// 0 or 1), whatever it reported before.
 void KitProcessor::publishRestoredValues()
 {
     for (size_t i = 0; i < parameterValues.size(); ++i)

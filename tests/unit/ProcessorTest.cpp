@@ -549,6 +549,32 @@ TEST (ProcessorIdentity, WhatTheHostAsks)
     EXPECT_EQ (p.getTotalNumOutputChannels(), 14);
 }
 
+// The copy a renderer on another thread works from: real units, in ParamIndex order, and a
+// switch left between on and off by a host as the 0 or 1 it plays as.
+TEST (ProcessorValues, CurrentValuesAreTheRealUnitsInCatalogueOrder)
+{
+    Rig rig;
+    rig.set ("kickTune", 81.3f);
+    rig.set ("snareType", 4.0f);
+    rig.set ("output", -7.5f);
+    rig.processor.getParameters().getParameter ("hatChoke")->setValueNotifyingHost (0.3f);
+    rig.processor.getParameters().getParameter ("kickMute")->setValueNotifyingHost (0.7f);
+
+    const auto values = rig.processor.currentValues();
+    EXPECT_NEAR (values[(size_t) ParamIndex::kickTune], 81.3f, 1.0e-3f);
+    EXPECT_EQ (values[(size_t) ParamIndex::snareType], 4.0f);
+    EXPECT_NEAR (values[(size_t) ParamIndex::output], -7.5f, 1.0e-4f);
+    EXPECT_EQ (values[(size_t) ParamIndex::hatChoke], 0.0f);
+    EXPECT_EQ (values[(size_t) ParamIndex::kickMute], 1.0f);
+    // Everything else as a fresh instance has it: the catalogue's defaults.
+    EXPECT_EQ (values[(size_t) ParamIndex::kickAttack], 0.0f);   // the rig's own setting
+    EXPECT_NEAR (values[(size_t) ParamIndex::kickDecay], 380.0f, 1.0e-3f);
+    EXPECT_EQ (values[(size_t) ParamIndex::openHatLivEnv], 1.0f);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (values[(size_t) i], rig.processor.getParameters().getRawParameterValue (parameterSpecs()[(size_t) i].id)->load())
+            << parameterSpecs()[(size_t) i].id;
+}
+
 // The one program keeps its name and stays the current one whatever a host asks of it.
 TEST (ProcessorIdentity, ProgramChangesAndRenamesDoNothing)
 {
