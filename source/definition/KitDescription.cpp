@@ -1,5 +1,7 @@
 #include "definition/KitDescription.h"
 
+#include "definition/ProductInfo.h"
+
 #include <atomic>
 
 namespace thud
@@ -12,8 +14,8 @@ KitDescription buildDescription()
 {
     ++buildCount;
     KitDescription d;
-    d.productName = "Thudwork";
-    d.presetExtension = ".thpreset";
+    d.productName = product::productName;
+    d.presetExtension = product::presetExtension;
     d.soundWord = "drum";
 
     using P = ParamIndex;

@@ -1,7 +1,8 @@
 #include "export/OfflineRender.h"
 
+#include "definition/ProductInfo.h"
 #include "engine/KitEngine.h"
-#include "processor/KitProcessor.h"
+#include "engine/OutputStage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -44,7 +45,7 @@ juce::AudioBuffer<float> renderOffline (KitEngine& engine, int sound, double sam
     {
         float* x = result.getWritePointer (ch);
         for (int i = 0; i < pos; ++i)
-            x[i] = KitProcessor::softClip (gain * x[i]);
+            x[i] = softClip (gain * x[i]);
     }
 
     const int length = trimAndFade (result, pos, sampleRate);
@@ -72,10 +73,7 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
 
 juce::File exportsFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                      .getChildFile ("Quillmoor")
-                      .getChildFile (kitDescription().productName)
-                      .getChildFile ("Exports");
+    auto folder = product::userDocumentsFolder().getChildFile ("Exports");
     if (! folder.isDirectory())
         folder.createDirectory();
     return folder;

@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "definition/ProductInfo.h"
 #include "definition/XmlInput.h"
 
 #include <algorithm>
@@ -94,10 +95,7 @@ void PresetLibrary::setCurrentKey (const juce::String& key)
 
 juce::File PresetLibrary::presetFolder() const
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("Quillmoor")
-                            .getChildFile (productFolder)
-                            .getChildFile ("Presets");
+    const auto folder = product::vendorDataFolder().getChildFile (productFolder).getChildFile ("Presets");
     if (! folder.isDirectory())
         folder.createDirectory();
     return folder;

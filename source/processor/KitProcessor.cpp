@@ -1,13 +1,59 @@
 #include "processor/KitProcessor.h"
 
-#include "editor/KitEditor.h"
+#include "definition/ProductInfo.h"
 #include "engine/DrumEngine.h"
-#include "export/OfflineRender.h"
+#include "engine/OutputStage.h"
 
 #include <cmath>
 
 namespace thud
 {
+namespace
+{
+// The parts of MIDI the processor reads. The channel (the status byte's low nibble) is ignored.
+namespace midi
+{
+constexpr int statusMask = 0xF0;
+constexpr int noteOff = 0x80;
+constexpr int noteOn = 0x90;
+constexpr int controlChange = 0xB0;
+constexpr int allSoundOff = 120;   // controller numbers
+constexpr int allNotesOff = 123;
+constexpr int numNotes = 128;
+constexpr float maximumVelocity = 127.0f;
+} // namespace midi
+
+// A host that reports no tempo, or one this low, plays at the default.
+constexpr double defaultTempo = 120.0;
+constexpr double lowestTempo = 20.0;
+
+constexpr double outputGainRampSeconds = 0.05;
+} // namespace
+
+// Renders the block in the stretches between the events that split it: every call renders
+// from where the last one stopped up to the position (clamped to the block), so events earlier
+// than the render position play at it and events beyond the block at its end.
+class KitProcessor::BlockRender
+{
+public:
+    BlockRender (KitEngine& e, const OutputRouting& r, int n) noexcept : engine (e), routing (r), numSamples (n) {}
+
+    void upTo (int position) noexcept
+    {
+        const int p = position < written ? written : std::min (position, numSamples);
+        if (p > written)
+            engine.render (routing.advancedBy (written), p - written);
+        written = p;
+    }
+
+    void toTheEnd() noexcept { upTo (numSamples); }
+
+private:
+    KitEngine& engine;
+    const OutputRouting& routing;
+    const int numSamples;
+    int written = 0;
+};
 
 KitProcessor::BusesProperties KitProcessor::makeBuses()
 {
@@ -21,9 +67,9 @@ KitProcessor::BusesProperties KitProcessor::makeBuses()
 KitProcessor::KitProcessor()
     : juce::AudioProcessor (makeBuses()),
       description (&kitDescription()),
-      parameters (*this, nullptr, juce::Identifier (description->productName.removeCharacters (" ")),
+      parameters (*this, nullptr, juce::Identifier (juce::String (product::productName).removeCharacters (" ")),
                   description->parameterLayout()),
-      presets (parameters, description->productName, description->presetExtension)
+      presets (parameters, product::productName, product::presetExtension)
 {
     for (auto& c : hitCounts)
         c.store (0);
@@ -34,6 +80,8 @@ KitProcessor::KitProcessor()
 
     outputGain.setCurrentAndTargetValue (1.0f);
 
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameterValues[i] = parameters.getRawParameterValue (parameterSpecs()[i].id);
     outputParam = parameters.getRawParameterValue ("output");
     for (size_t i = 0; i < description->sounds.size(); ++i)
     {
@@ -50,11 +98,11 @@ KitProcessor::KitProcessor()
 
 KitProcessor::~KitProcessor() = default;
 
-const juce::String KitProcessor::getName() const { return description->productName; }
+const juce::String KitProcessor::getName() const { return product::productName; }
+
+const juce::String KitProcessor::getProgramName (int) { return product::productName; }
 
 double KitProcessor::getTailLengthSeconds() const { return description->tailSeconds; }
-
-juce::AudioProcessorEditor* KitProcessor::createEditor() { return new KitEditor (*this); }
 
 bool KitProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -80,24 +128,9 @@ float KitProcessor::outputGainTarget() const noexcept
 
 void KitProcessor::prepareToPlay (double sampleRate, int)
 {
-    currentSampleRate = sampleRate;
     engine->prepare (sampleRate);
-    outputGain.reset ((int) std::floor (sampleRate * 0.05));
+    outputGain.reset ((int) std::floor (sampleRate * outputGainRampSeconds));
     outputGain.setCurrentAndTargetValue (outputGainTarget());
-}
-
-float KitProcessor::softClip (float x) noexcept
-{
-    constexpr float knee = 0.8f;
-    constexpr float headroom = 1.0f - knee;
-    const float a = std::abs (x);
-    if (a <= knee)
-        return x;
-    // In single precision tanh rounds to exactly 1 above about 9, which would put the knee's
-    // output at full scale for inputs above 2.6; the largest float below 1 keeps it under.
-    constexpr float belowFullScale = 0.99999994f;
-    const float y = std::min (knee + headroom * std::tanh ((a - knee) / headroom), belowFullScale);
-    return x < 0.0f ? -y : y;
 }
 
 void KitProcessor::requestPadHit (int sound) noexcept
@@ -142,48 +175,72 @@ juce::String KitProcessor::busName (int index)
     return index >= 0 && index < (int) sounds.size() ? sounds[(size_t) index].name : juce::String ("Reverb");
 }
 
-juce::AudioBuffer<float> KitProcessor::renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds)
+std::array<float, numParameters> KitProcessor::currentValues() const noexcept
 {
-    auto offline = std::make_unique<DrumEngine> (offlineRenderSeed);
-    offline->updateParameters (parameters);
-    offline->reverbBus.enabled = withReverb ? 1 : 0;
-    const float outputDb = outputParam->load (std::memory_order_relaxed);
-    return renderOffline (*offline, sound, sampleRate, outputDb, maxSeconds);
+    std::array<float, numParameters> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
+    return values;
 }
 
 void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const int n = buffer.getNumSamples();
-    const int c = buffer.getNumChannels();
-    const int soundCount = (int) description->sounds.size();
 
     engine->updateParameters (parameters);
-
-    double bpm = 120.0;
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto tempo = position->getBpm())
-                if (*tempo > 20.0)
-                    bpm = *tempo;
-    engine->setTempo (bpm);
+    engine->setTempo (hostTempo());
 
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
-    for (int i = 0; i < soundCount; ++i)
-    {
-        muted[(size_t) i] = muteParams[(size_t) i]->load (std::memory_order_relaxed) > 0.5f;
-        if (muted[(size_t) i] && ! wasMuted[(size_t) i])
-            engine->stopSound (i);
-        wasMuted[(size_t) i] = muted[(size_t) i];
-    }
+    applyMutes();
+    playPadRequests();
 
+    // Without a stereo main output there is nowhere to render. A block of no samples still
+    // goes through the MIDI below, so its notes are played (at position 0).
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const auto routing = routeOutputs (buffer);
+    BlockRender render (*engine, routing, buffer.getNumSamples());
+    playMidi (midi, render);
+    render.toTheEnd();
+
+    applyOutputStage (buffer);
+}
+
+double KitProcessor::hostTempo() const
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto tempo = position->getBpm())
+                if (*tempo > lowestTempo)
+                    return *tempo;
+    return defaultTempo;
+}
+
+// A sound whose mute switch has just been turned on fades out (its voices stop within 10 ms);
+// turning the switch off again does not bring them back.
+void KitProcessor::applyMutes() noexcept
+{
+    for (size_t i = 0; i < description->sounds.size(); ++i)
+    {
+        muted[i] = muteParams[i]->load (std::memory_order_relaxed) > 0.5f;
+        if (muted[i] && ! wasMuted[i])
+            engine->stopSound ((int) i);
+        wasMuted[i] = muted[i];
+    }
+}
+
+// The editor's pad clicks since the last block, played at its start. Pads ignore the mutes.
+void KitProcessor::playPadRequests() noexcept
+{
+    const int soundCount = (int) description->sounds.size();
     const uint32_t hits = pendingPadHits.exchange (0);
     for (int i = 0; i < soundCount; ++i)
         if ((hits >> i) & 1u)
         {
-            engine->trigger (i, 0, 0.9f, true, 0.0f);
+            engine->trigger (i, 0, padVelocity, true, 0.0f);
             hitCounts[(size_t) i].fetch_add (1);
         }
 
@@ -191,14 +248,17 @@ void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int i = 0; i < 32; ++i)
         if ((releases >> i) & 1u)
             engine->noteOff (i);
+}
 
-    // Without a stereo main output there is nowhere to render. A block of no samples still
-    // goes through the MIDI below, so its notes are played (at position 0).
-    if (c < 2)
-        return;
+// Each sound (and the reverb) plays into its own output when its switch is on and the host has
+// that bus enabled in this buffer, else into the main output. Several may share channels.
+OutputRouting KitProcessor::routeOutputs (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int c = buffer.getNumChannels();
+    const int soundCount = (int) description->sounds.size();
+    float* const* channels = buffer.getArrayOfWritePointers();
 
     OutputRouting routing;
-    float* const* channels = buffer.getArrayOfWritePointers();
     for (int i = 0; i < 16; ++i)
     {
         routing.left[i] = channels[0];
@@ -221,63 +281,68 @@ void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             routing.right[i] = r;
         }
     }
+    return routing;
+}
 
-    int written = 0;
-    auto renderUpTo = [&] (int position) {
-        const int p = position < written ? written : std::min (position, n);
-        if (p > written)
-            engine->render (routing.advancedBy (written), p - written);
-        written = p;
-    };
+// The block's MIDI in buffer order. Only all-notes-off messages and notes that play something
+// split the render; every other message is passed over where it lies.
+void KitProcessor::playMidi (const juce::MidiBuffer& midiBuffer, BlockRender& render) noexcept
+{
+    const int soundCount = (int) description->sounds.size();
 
-    for (const auto event : midi)
+    for (const auto event : midiBuffer)
     {
         const auto* data = event.data;
         if (event.numBytes < 1)
             continue;
-        const int status = data[0] & 0xF0;
+        const int status = data[0] & midi::statusMask;
 
-        if (status == 0xB0 && event.numBytes >= 2 && (data[1] == 123 || data[1] == 120))
+        if (status == midi::controlChange && event.numBytes >= 2
+            && (data[1] == midi::allNotesOff || data[1] == midi::allSoundOff))
         {
-            renderUpTo (event.samplePosition);
+            render.upTo (event.samplePosition);
             for (int i = 0; i < soundCount; ++i)
                 engine->noteOff (i);
             continue;
         }
 
-        if ((status != 0x80 && status != 0x90) || event.numBytes < 2)
+        if ((status != midi::noteOff && status != midi::noteOn) || event.numBytes < 2)
             continue;
 
         const int note = data[1];
         const int velocity = event.numBytes >= 3 ? data[2] : 0;
-        const bool isNoteOn = status == 0x90 && velocity > 0;
+        const bool isNoteOn = status == midi::noteOn && velocity > 0;
 
-        if (isNoteOn && note < 128)
+        if (isNoteOn && note < midi::numNotes)
             noteMap.learnNote (note);
 
         const auto hit = noteMap.lookup (note);
         if (hit.pad < 0 || hit.pad >= soundCount)
             continue;
 
-        renderUpTo (event.samplePosition);
+        render.upTo (event.samplePosition);
 
-        if (isNoteOn)
-        {
-            if (! muted[(size_t) hit.pad])
-            {
-                engine->trigger (hit.pad, hit.variant, (float) velocity / 127.0f, true, (float) hit.semitones);
-                hitCounts[(size_t) hit.pad].fetch_add (1);
-            }
-        }
-        else
-        {
+        if (! isNoteOn)
             engine->noteOff (hit.pad);
+        else if (! muted[(size_t) hit.pad])
+        {
+            engine->trigger (hit.pad, hit.variant, (float) velocity / midi::maximumVelocity, true, (float) hit.semitones);
+            hitCounts[(size_t) hit.pad].fetch_add (1);
         }
     }
-    renderUpTo (n);
+}
 
-    // One smoother step per sample, shared by every channel; worked in short stretches so each
-    // channel is walked contiguously.
+// The smoothed output gain and the soft clipper on every channel (main, own outputs and reverb
+// alike). The smoother takes one step per sample, shared by every channel; the block is worked
+// in short stretches so each channel is walked contiguously. A channel that holds only zeros in
+// a stretch (a bus nothing plays into) keeps the zeros the block started with: the stage would
+// leave them as they are.
+void KitProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int c = buffer.getNumChannels();
+    float* const* channels = buffer.getArrayOfWritePointers();
+
     outputGain.setTargetValue (outputGainTarget());
     constexpr int stretch = 256;
     float gains[stretch];
@@ -289,16 +354,10 @@ void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         for (int ch = 0; ch < c; ++ch)
         {
             float* x = channels[ch] + start;
-            for (int i = 0; i < m; ++i)
-                x[i] = softClip (x[i] * gains[i]);
+            if (! isSilent (x, m))
+                applyGainAndClip (x, gains, m);
         }
     }
 }
 
 } // namespace thud
-
-// The framework's plug-in client asks for this to make a new instance.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new thud::KitProcessor();
-}

@@ -13,9 +13,10 @@
 namespace thud
 {
 
-// The object the host loads. Owns the parameter tree, the live engine, the note map and the
-// preset library; the editor talks to it only through atomics and the parameter tree.
-class KitProcessor final : public juce::AudioProcessor
+// The object the host loads, without its editor (the plug-in's entry file adds that, so this
+// room never reaches up to the editor). Owns the parameter tree, the live engine, the note map
+// and the preset library; the editor talks to it only through atomics and the parameter tree.
+class KitProcessor : public juce::AudioProcessor
 {
 public:
     KitProcessor();
@@ -32,17 +33,26 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
+    // One program, named after the product; changing or renaming it does nothing.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The version of the state block this build writes (the root's "stateVersion" attribute).
+    // Blocks without one come from version 0.2.0 and are read the same way: the parameter IDs
+    // never change meaning.
+    static constexpr int stateVersion = 1;
+
+    // Velocity of a hit played from a pad in the editor.
+    static constexpr float padVelocity = 0.9f;
 
     // Message thread: the pad is played (or released) at the start of the next audio block.
     void requestPadHit (int sound) noexcept;
@@ -57,27 +67,38 @@ public:
     bool ownOutputActive (int sound) const noexcept;
     static juce::String busName (int index);
 
+    // Any thread: every parameter's current value in real units (a choice as its index, a
+    // switch as 0 or 1), indexed by ParamIndex, read from the tree's atomics without a lock.
+    // A renderer on another thread works on this copy and never touches the tree.
+    std::array<float, numParameters> currentValues() const noexcept;
+
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     NoteMap& getNoteMap() noexcept { return noteMap; }
     const NoteMap& getNoteMap() const noexcept { return noteMap; }
     PresetLibrary& getPresetLibrary() noexcept { return presets; }
     const KitDescription& getDescription() const noexcept { return *description; }
 
-    // The soft clipper applied to every output sample: unchanged up to 0.8, then a tanh knee
-    // that approaches but never reaches full scale.
-    static float softClip (float x) noexcept;
-
     // Any thread but the audio thread (the exports and the wave view call it on the message
     // thread): one hit of a sound at velocity 1.0 with Living off, rendered on a private engine
     // from the current parameters with the fixed offline seed. The live engine is not touched.
     juce::AudioBuffer<float> renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds);
 
-    // Current sample rate as prepared by the host (48000 until then).
-    double preparedSampleRate() const noexcept { return currentSampleRate; }
-
 private:
+    class BlockRender;
+
     static BusesProperties makeBuses();
     float outputGainTarget() const noexcept;
+
+    // The steps of one audio block, in the order processBlock takes them.
+    double hostTempo() const;
+    void applyMutes() noexcept;
+    void playPadRequests() noexcept;
+    OutputRouting routeOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
+    void playMidi (const juce::MidiBuffer& midi, BlockRender& render) noexcept;
+    void applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Gives every parameter the host-side value of what its tree now holds (see PluginState.cpp).
+    void publishRestoredValues();
 
     const KitDescription* description;
     NoteMap noteMap;
@@ -88,9 +109,9 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     std::atomic<uint32_t> pendingPadHits { 0 }, pendingPadReleases { 0 };
     std::array<bool, 16> muted {}, wasMuted {};
-    double currentSampleRate = 48000.0;
 
-    // Resolved once so the audio thread never looks parameters up by name.
+    // Resolved once so no thread looks parameters up by name while it runs.
+    std::array<std::atomic<float>*, numParameters> parameterValues {};
     std::atomic<float>* outputParam = nullptr;
     std::array<std::atomic<float>*, numSounds> muteParams {};
     std::array<std::atomic<float>*, numSounds + 1> ownOutParams {};

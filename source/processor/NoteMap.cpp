@@ -1,6 +1,7 @@
 #include "processor/NoteMap.h"
 
 #include "definition/KitDescription.h"
+#include "definition/ProductInfo.h"
 #include "definition/XmlInput.h"
 
 #include <limits>
@@ -105,9 +106,9 @@ void NoteMap::resetToDefaults()
     for (const auto& d : kitDescription().defaultNotes)
         noteMap[(size_t) d.note].exchange (pack (d.pad, d.variant, d.semitones));
     keysPadValue.exchange (-1);
-    keysLowValue.exchange (60);
-    keysHighValue.exchange (84);
-    keysRootValue.exchange (60);
+    keysLowValue.exchange (defaultKeysLow);
+    keysHighValue.exchange (defaultKeysHigh);
+    keysRootValue.exchange (defaultKeysRoot);
     bumpVersion();
 }
 
@@ -228,18 +229,15 @@ void NoteMap::loadFromTree (const juce::ValueTree& t)
         noteMap[n].exchange (fresh[n]);
 
     keysPadValue.exchange (juce::jlimit (-1, numPads - 1, intAttribute (t, keysPadId, -1)));
-    keysLowValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysLowId, 60)));
-    keysHighValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysHighId, 84)));
-    keysRootValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysRootId, 60)));
+    keysLowValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysLowId, defaultKeysLow)));
+    keysHighValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysHighId, defaultKeysHigh)));
+    keysRootValue.exchange (juce::jlimit (0, 127, intAttribute (t, keysRootId, defaultKeysRoot)));
     bumpVersion();
 }
 
 juce::File NoteMap::userDefaultFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quillmoor")
-        .getChildFile (kitDescription().productName)
-        .getChildFile ("DefaultNotes.xml");
+    return product::userDataFolder().getChildFile ("DefaultNotes.xml");
 }
 
 bool NoteMap::saveAsUserDefault() const

@@ -67,11 +67,15 @@ public:
 
     static constexpr int numPads = numSounds;
 
+    // Keys mode as a new instance has it (off), over C4 to C6 with its root at C4.
+    static constexpr int defaultKeysLow = 60, defaultKeysHigh = 84, defaultKeysRoot = 60;
+
 private:
     void bumpVersion() noexcept { noteMapVersion.fetch_add (1); }
 
     std::array<std::atomic<uint32_t>, 128> noteMap;
-    std::atomic<int> keysPadValue { -1 }, keysLowValue { 60 }, keysHighValue { 84 }, keysRootValue { 60 };
+    std::atomic<int> keysPadValue { -1 }, keysLowValue { defaultKeysLow }, keysHighValue { defaultKeysHigh },
+        keysRootValue { defaultKeysRoot };
     std::atomic<int> learning { -1 };
     std::atomic<uint32_t> noteMapVersion { 0 };
 };

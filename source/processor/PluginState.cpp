@@ -9,7 +9,7 @@ namespace thud
 {
 namespace
 {
-const juce::Identifier presetNameAttr ("presetName"), notesType ("NOTES");
+const juce::Identifier presetNameAttr ("presetName"), versionAttr ("stateVersion"), notesType ("NOTES");
 constexpr unsigned char magic[4] = { 0x56, 0x43, 0x32, 0x21 };   // "VC2!"
 } // namespace
 
@@ -43,6 +43,7 @@ void KitProcessor::getStateInformation (juce::MemoryBlock& destData)
     // presetName and the note map go into the copy only; the live tree never holds them.
     auto state = parameters.copyState();
     state.setProperty (presetNameAttr, presets.currentKey(), nullptr);
+    state.setProperty (versionAttr, stateVersion, nullptr);
     state.appendChild (noteMap.toTree(), nullptr);
 
     if (const auto xml = state.createXml())
@@ -56,6 +57,9 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto tree = treeFromOutsideXml (*xml);
+    // Every version so far is read the same way, a block without one (0.2.0) included. The
+    // version describes the block, not the parameters, so it does not stay on the live tree.
+    tree.removeProperty (versionAttr, nullptr);
     presets.setCurrentKey (tree.hasProperty (presetNameAttr) ? tree.getProperty (presetNameAttr).toString()
                                                              : juce::String ("Init"));
 
@@ -68,6 +72,23 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.removeChild (i, nullptr);
 
     presets.replaceParameterState (tree);
+    publishRestoredValues();
+}
+
+// The framework's tree passes over a parameter whose restored value equals the value it last
+// took from that parameter. A switch that a host set to 0.3 reads as off, so restoring an off
+// would leave it reporting 0.3, and the host would show that number for the reloaded project.
+// Every parameter is therefore given exactly the normalised form of what it now holds (a switch
+// 0 or 1), whatever it reported before.
+void KitProcessor::publishRestoredValues()
+{
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+    {
+        auto* parameter = parameters.getParameter (parameterSpecs()[i].id);
+        const float restored = parameter->convertTo0to1 (parameterValues[i]->load());
+        if (parameter->getValue() != restored)
+            parameter->setValueNotifyingHost (restored);
+    }
 }
 
 } // namespace thud

@@ -8,7 +8,7 @@
 #include "export/DragTile.h"
 #include "export/ExportActions.h"
 #include "export/OfflineRender.h"
-#include "processor/KitProcessor.h"
+#include "PluginEntry.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ struct EditorFixture
     {
         // A test binary run by hand shares one HOME between its tests: start from no exports.
         thud::exportsFolder().deleteRecursively();
-        processor = std::make_unique<thud::KitProcessor>();
+        processor = std::make_unique<thud::KitPlugin>();
         editor.reset (dynamic_cast<thud::KitEditor*> (processor->createEditor()));
         if (editor == nullptr)
             return;

@@ -5,7 +5,7 @@
 #include "editor/KitEditor.h"
 #include "editor/NoteTexts.h"
 #include "editor/Pad.h"
-#include "processor/KitProcessor.h"
+#include "PluginEntry.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ namespace thudtest
 // A processor prepared like a host would, with one block of audio at hand.
 struct PreparedKit
 {
-    thud::KitProcessor processor;
+    thud::KitPlugin processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 

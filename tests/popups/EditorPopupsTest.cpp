@@ -8,7 +8,7 @@
 #include "editor/NotesPopup.h"
 #include "pages/PresetBar.h"
 #include "pages/ToggleListPopup.h"
-#include "processor/KitProcessor.h"
+#include "PluginEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -426,7 +426,7 @@ TEST (EditorPopupsTeardown, ProcessorDeletedRightAfterTheEditorWithAPopupOpen)
     const int baseline = juce::Desktop::getInstance().getNumComponents();
     for (int which = 0; which < 2; ++which)
     {
-        auto processor = std::make_unique<KitProcessor>();
+        auto processor = std::make_unique<thud::KitPlugin>();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         editor->addToDesktop (0);
         editor->setVisible (true);

@@ -2,6 +2,7 @@
 // their defaults), at every supported rate: the output stays finite, the voice ends within
 // the time its envelopes allow (never rings forever), and the clipped mix stays in range.
 #include "engine/DrumEngine.h"
+#include "engine/OutputStage.h"
 #include "processor/KitProcessor.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +135,8 @@ TEST_P (ExtremesTest, FiniteEndsAndStaysInRange)
             {
                 finite = finite && std::isfinite (l[(size_t) i]) && std::isfinite (r[(size_t) i]);
                 peak = std::max ({ peak, std::abs (l[(size_t) i]), std::abs (r[(size_t) i]) });
-                clipped = std::max ({ clipped, std::abs (KitProcessor::softClip (l[(size_t) i])),
-                                      std::abs (KitProcessor::softClip (r[(size_t) i])) });
+                clipped = std::max ({ clipped, std::abs (thud::softClip (l[(size_t) i])),
+                                      std::abs (thud::softClip (r[(size_t) i])) });
             }
             rendered += 256;
         }

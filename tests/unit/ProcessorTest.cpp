@@ -1,5 +1,7 @@
 // The processor's block algorithm: sample-accurate MIDI, mutes, pads, learn and Keys through
 // MIDI, own-output routing, the output gain ramp and the soft clipper, and bad MIDI.
+#include "PluginEntry.h"
+#include "engine/OutputStage.h"
 #include "processor/KitProcessor.h"
 #include "TestSupport.h"
 
@@ -437,7 +439,7 @@ class SoftClip : public testing::TestWithParam<ClipCase> {};
 TEST_P (SoftClip, MatchesTheKneeFormula)
 {
     const auto& c = GetParam();
-    EXPECT_NEAR (KitProcessor::softClip (c.in), c.out, c.tolerance) << c.in;
+    EXPECT_NEAR (thud::softClip (c.in), c.out, c.tolerance) << c.in;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SoftClip, testing::Values (
@@ -453,10 +455,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, SoftClip, testing::Values (
 
 TEST (SoftClip, IsMonotonicAndBounded)
 {
-    float previous = KitProcessor::softClip (-10.0f);
+    float previous = thud::softClip (-10.0f);
     for (float x = -10.0f; x <= 10.0f; x += 0.001f)
     {
-        const float y = KitProcessor::softClip (x);
+        const float y = thud::softClip (x);
         ASSERT_GE (y, previous) << x;
         ASSERT_LE (std::abs (y), 1.0f) << x;
         previous = y;
@@ -541,11 +543,65 @@ TEST (ProcessorIdentity, WhatTheHostAsks)
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Thudwork");
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 14);
+}
+
+// The copy a renderer on another thread works from: real units, in ParamIndex order, and a
+// switch left between on and off by a host as the 0 or 1 it plays as.
+TEST (ProcessorValues, CurrentValuesAreTheRealUnitsInCatalogueOrder)
+{
+    Rig rig;
+    rig.set ("kickTune", 81.3f);
+    rig.set ("snareType", 4.0f);
+    rig.set ("output", -7.5f);
+    rig.processor.getParameters().getParameter ("hatChoke")->setValueNotifyingHost (0.3f);
+    rig.processor.getParameters().getParameter ("kickMute")->setValueNotifyingHost (0.7f);
+
+    const auto values = rig.processor.currentValues();
+    EXPECT_NEAR (values[(size_t) ParamIndex::kickTune], 81.3f, 1.0e-3f);
+    EXPECT_EQ (values[(size_t) ParamIndex::snareType], 4.0f);
+    EXPECT_NEAR (values[(size_t) ParamIndex::output], -7.5f, 1.0e-4f);
+    EXPECT_EQ (values[(size_t) ParamIndex::hatChoke], 0.0f);
+    EXPECT_EQ (values[(size_t) ParamIndex::kickMute], 1.0f);
+    // Everything else as a fresh instance has it: the catalogue's defaults.
+    EXPECT_EQ (values[(size_t) ParamIndex::kickAttack], 0.0f);   // the rig's own setting
+    EXPECT_NEAR (values[(size_t) ParamIndex::kickDecay], 380.0f, 1.0e-3f);
+    EXPECT_EQ (values[(size_t) ParamIndex::openHatLivEnv], 1.0f);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (values[(size_t) i], rig.processor.getParameters().getRawParameterValue (parameterSpecs()[(size_t) i].id)->load())
+            << parameterSpecs()[(size_t) i].id;
+}
+
+// The one program keeps its name and stays the current one whatever a host asks of it.
+TEST (ProcessorIdentity, ProgramChangesAndRenamesDoNothing)
+{
+    Rig rig;
+    auto& p = rig.processor;
+    rig.set ("kickDecay", 900.0f);
+    p.setCurrentProgram (0);
+    p.setCurrentProgram (3);
+    p.changeProgramName (0, "Renamed");
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "Thudwork");
+    EXPECT_FLOAT_EQ (p.getParameters().getRawParameterValue ("kickDecay")->load(), 900.0f);
+}
+
+// The plug-in the host creates comes with its editor; the processor alone (for tools and the
+// renderers) has none.
+TEST (ProcessorIdentity, TheEntryPointMakesAProcessorWithItsEditor)
+{
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    ASSERT_NE (dynamic_cast<KitProcessor*> (plugin.get()), nullptr);
+    EXPECT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (&editor->processor, plugin.get());
+
+    KitProcessor bare;
+    EXPECT_FALSE (bare.hasEditor());
 }
 
 // Degenerate buffers: a block of no samples still plays its notes (at position 0, heard from

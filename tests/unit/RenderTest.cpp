@@ -1,6 +1,7 @@
 // The offline render of one hit, the WAV writer, the exports folder and the export file names.
 #include "engine/DrumEngine.h"
 #include "export/OfflineRender.h"
+#include "engine/OutputStage.h"
 #include "processor/KitProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -212,8 +213,8 @@ TEST (RenderHotClip, KneeStaysBelowOneForAnyInput)
     // tanh in single precision rounds to 1 for large arguments; the knee must still stay under.
     for (float x : { 1.0f, 2.0f, 2.7f, 10.0f, 1000.0f, 1.0e30f })
     {
-        EXPECT_LT (KitProcessor::softClip (x), 1.0f) << x;
-        EXPECT_GT (KitProcessor::softClip (-x), -1.0f) << x;
+        EXPECT_LT (thud::softClip (x), 1.0f) << x;
+        EXPECT_GT (thud::softClip (-x), -1.0f) << x;
     }
 }
 

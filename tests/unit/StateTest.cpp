@@ -430,3 +430,89 @@ TEST (StateBlock, PresetNameSurvivesAnyText)
 }
 
 } // namespace
+
+namespace
+{
+TEST (StateVersion, ABlockCarriesTheVersionOnItsRoot)
+{
+    KitProcessor p;
+    const auto xml = xmlOf (p);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("stateVersion", -1), KitProcessor::stateVersion);
+    EXPECT_EQ (KitProcessor::stateVersion, 1);
+}
+
+// A block of another version (a later build's) is read the same way; the version attribute
+// belongs to the block and stays neither on the live tree nor in a preset saved afterwards.
+TEST (StateVersion, AnyVersionIsReadAndTheVersionDoesNotReachPresets)
+{
+    KitProcessor p;
+    makeDistinct (p);
+    restore (p, documentBlock (" presetName=\"Later\" stateVersion=\"7\"", "<PARAM id=\"kickTune\" value=\"40\"/>"));
+    EXPECT_FLOAT_EQ (value (p, "kickTune"), 40.0f);
+    EXPECT_EQ (p.getPresetLibrary().currentKey(), "Later");
+    EXPECT_FALSE (p.getParameters().state.hasProperty ("stateVersion"));
+
+    p.getPresetLibrary().savePreset ("AfterLater");
+    const auto file = p.getPresetLibrary().fileForKey ("AfterLater");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (file.loadFileAsString().contains ("stateVersion"));
+
+    // And the next block is of this build's version again.
+    EXPECT_EQ (xmlOf (p)->getIntAttribute ("stateVersion", -1), KitProcessor::stateVersion);
+}
+
+// What the host reads back after a restore: the normalised form of the restored value, exactly,
+// computed here with each parameter's own range; a switch 0 or 1 whatever it reported before.
+void expectReportsRestoredValues (KitProcessor& p, const juce::XmlElement& saved)
+{
+    for (const auto& s : thud::parameterSpecs())
+    {
+        auto* param = p.getParameters().getParameter (s.id);
+        auto* child = saved.getChildByAttribute ("id", s.id);
+        ASSERT_NE (child, nullptr) << s.id;
+        const float expected = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+        EXPECT_EQ (param->getValue(), expected) << s.id;
+        if (s.kind == thud::ParamKind::toggle)
+        {
+            EXPECT_TRUE (expected == 0.0f || expected == 1.0f) << s.id;
+        }
+    }
+}
+
+// Several random projects restored into one instance in a random order, with the host moving
+// every parameter (switches to in-between values on either side) before most of them.
+TEST (StateRestore, RandomProjectsInRandomOrderReportExactlyTheirValues)
+{
+    juce::Random random (4242);
+    std::vector<juce::MemoryBlock> blocks;
+    std::vector<std::unique_ptr<juce::XmlElement>> documents;
+    for (int i = 0; i < 5; ++i)
+    {
+        KitProcessor author;
+        for (const auto& s : thud::parameterSpecs())
+        {
+            auto* param = author.getParameters().getParameter (s.id);
+            param->setValueNotifyingHost (s.kind == thud::ParamKind::toggle ? (float) random.nextInt (2) : random.nextFloat());
+        }
+        blocks.push_back (stateOf (author));
+        documents.push_back (xmlOf (author));
+    }
+
+    KitProcessor p;
+    for (int step = 0; step < 30; ++step)
+    {
+        if (step % 3 != 2)
+            for (const auto& s : thud::parameterSpecs())
+            {
+                auto* param = p.getParameters().getParameter (s.id);
+                param->setValueNotifyingHost (s.kind == thud::ParamKind::toggle ? (step % 2 == 0 ? 0.3f : 0.7f)
+                                                                                : random.nextFloat());
+            }
+        const auto which = (size_t) random.nextInt ((int) blocks.size());
+        restore (p, blocks[which]);
+        SCOPED_TRACE ("step " + std::to_string (step) + ", project " + std::to_string (which));
+        expectReportsRestoredValues (p, *documents[which]);
+    }
+}
+} // namespace
