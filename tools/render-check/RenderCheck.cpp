@@ -13,9 +13,6 @@
  #include "export/SoundRender.h"
  #define THUD_HAS_SOUND_RENDER 1
 #endif
-#if __has_include("definition/Sound.h")
- #include "definition/Sound.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +58,7 @@ juce::AudioBuffer<float> renderOneSound (thud::KitProcessor& kit, int sound)
 
 void triggerOn (thud::DrumEngine& engine, int sound, float velocity)
 {
-#if __has_include("definition/Sound.h")
-    engine.trigger (static_cast<thud::Sound> (sound), 0, velocity, true, 0.0f);
-#else
     engine.trigger (sound, 0, velocity, true, 0.0f);
-#endif
 }
 
 // The renderer's built-in groove: two bars of sixteenths at 120 BPM, x accented, o soft.
