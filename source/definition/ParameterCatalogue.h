@@ -29,8 +29,9 @@ enum class ParamKind { floating, choice, toggle };
 // How a value turns into the text a host or the editor shows, and typed text back into a value.
 enum class TextRule { number, tune, frequency, gate, choice, toggle };
 
-// A frequency knob that can switch its filter off shows this word from one step below its
-// maximum up, and the word typed in sets the maximum.
+// A frequency knob that can switch its filter off shows this word within 1 Hz of its maximum
+// (its top two steps), and the word typed in sets the maximum. The kick voice bypasses its
+// low-pass from 19500 Hz up, lower than this band: the text names only the top.
 inline constexpr const char* openText = "Open";
 inline constexpr float openWithinOfMaximum = 1.0f;
 

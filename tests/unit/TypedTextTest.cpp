@@ -185,7 +185,7 @@ TEST_F (TypedText, AnAttachedKnobsTextBoxReadsTheUnits)
 TEST_F (TypedText, NonsenseGivesALegalValue)
 {
     const char* nonsense[] = { "", " ", "abc", "kHz", "-", "+", ".", "1e400", "nan", "inf", "--5", "G", "H2",
-                               "99999999999999999999999999999999999999999999", "\xe2\x88\x92" "6 dB" };
+                               "99999999999999999999999999999999999999999999", "\xe2\x88\x92\x36 dB" /* a typographic minus */ };
     for (const auto& row : parameterSpecs())
     {
         auto& p = param (row.id);
