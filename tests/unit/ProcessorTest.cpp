@@ -599,6 +599,8 @@ TEST (ProcessorIdentity, TheEntryPointMakesAProcessorWithItsEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (&editor->processor, plugin.get());
+    plugin->editorBeingDeleted (editor.get());   // as a host's wrapper does before deleting it
+    editor.reset();
 
     KitProcessor bare;
     EXPECT_FALSE (bare.hasEditor());

@@ -97,7 +97,8 @@ void restoreFixture (KitProcessor& p, const char* name)
     juce::MemoryBlock block;
     ASSERT_TRUE (fixture (name).loadFileAsData (block)) << name;
     // The fixtures come from before the version attribute: this is the versionless form.
-    ASSERT_FALSE (block.toString().contains ("stateVersion")) << name;
+    const std::string bytes (static_cast<const char*> (block.getData()), block.getSize());
+    ASSERT_EQ (bytes.find ("stateVersion"), std::string::npos) << name;
     p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
