@@ -138,7 +138,7 @@ juce::String ReplacingFile::refusalFor (const juce::File& target)
     const auto file = followLinks (target);
     struct stat info {};
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == ENOENT ? juce::String() : reasonOf (errno);
+        return {};   // nothing there: whether one can be made, creating the file tells
     if (S_ISDIR (info.st_mode))
         return "is a folder";
     if (! S_ISREG (info.st_mode))
@@ -189,6 +189,13 @@ bool ReplacingFile::open()
     return false;
 }
 
+juce::String ReplacingFile::error() const
+{
+    if (failure.isEmpty() && out != nullptr && out->failed())
+        return reasonOf (out->errorNumber());
+    return failure;
+}
+
 bool ReplacingFile::streamFailed() const noexcept
 {
     return out != nullptr && out->failed();
@@ -202,11 +209,16 @@ juce::OutputStream& ReplacingFile::stream()
 
 bool ReplacingFile::commit()
 {
+    return finishWriting() && moveIntoPlace();
+}
+
+bool ReplacingFile::finishWriting()
+{
     if (out == nullptr)
     {
         if (failure.isEmpty())
             failure = "not opened";
-        return false;
+        return temporary != juce::File() && failure.isEmpty();
     }
     const bool written = out->finish();
     const int writeError = out->errorNumber();
@@ -215,6 +227,17 @@ bool ReplacingFile::commit()
     {
         failure = reasonOf (writeError);
         discard();
+        return false;
+    }
+    return true;
+}
+
+bool ReplacingFile::moveIntoPlace()
+{
+    if (out != nullptr || temporary == juce::File())
+    {
+        if (failure.isEmpty())
+            failure = "not written";
         return false;
     }
     if (::rename (temporary.getFullPathName().toRawUTF8(), resolved.getFullPathName().toRawUTF8()) != 0)

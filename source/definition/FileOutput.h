@@ -34,11 +34,15 @@ public:
     // Flushes, syncs, closes and moves the temporary file into place. False, with the reason
     // in error(), when anything on the way failed; the temporary file is then gone.
     bool commit();
+    // commit() in its two steps, for a set of files that must all be written before any of them
+    // replaces its target: every write finished and closed, then the rename.
+    bool finishWriting();
+    bool moveIntoPlace();
 
     // Gives up: the temporary file goes, the target stays as it was.
     void discard();
 
-    const juce::String& error() const noexcept { return failure; }
+    juce::String error() const;
     // The file whose content is replaced (the target, its links followed).
     const juce::File& destination() const noexcept { return resolved; }
     // The temporary file while it exists (for a signal handler that must remove it).
