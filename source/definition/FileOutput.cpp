@@ -140,7 +140,7 @@ juce::String ReplacingFile::refusalFor (const juce::File& target)
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return {};   // nothing there: whether one can be made, creating the file tells
     if (S_ISDIR (info.st_mode))
-        return "is a folder";
+        return folderRefusal();
     if (! S_ISREG (info.st_mode))
         return "not a regular file";
     return {};

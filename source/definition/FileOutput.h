@@ -52,6 +52,7 @@ public:
     static juce::File followLinks (const juce::File& target);
     // Empty when a file may be written at the target; otherwise why not ("not a regular file").
     static juce::String refusalFor (const juce::File& target);
+    static juce::String folderRefusal() { return "is a folder"; }
 
     // True for a name (extension removed) ending in "_temp" and hex digits: how this class and
     // the framework's own temporary files are named, so listings can skip the files another

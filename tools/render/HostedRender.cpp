@@ -188,9 +188,11 @@ struct OutputFile
     {
         sampleRate = rate;
         const auto path = target.getFullPathName();
-        if (target.isDirectory())
+        // (The framework's isDirectory also says yes for a socket.)
+        const auto refusal = thud::ReplacingFile::refusalFor (target);
+        if (refusal == thud::ReplacingFile::folderRefusal())
             return Problem::make (exitBadOutput, "output is a folder, not a file: " + path);
-        if (thud::ReplacingFile::refusalFor (target).isNotEmpty())
+        if (refusal.isNotEmpty())
             return Problem::make (exitBadOutput, "output exists and is not a regular file: " + path);
         file = std::make_unique<thud::ReplacingFile> (target);
         if (! file->open())
