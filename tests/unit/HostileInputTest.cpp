@@ -289,6 +289,32 @@ TEST_F (BoundedInput, NoteLayoutFileAsLargeAsAFileSystemAllowsIsNotRead)
     file.deleteFile();
 }
 
+// A factory file of a quarter of a million attributes (2.9 MB) used to cost every new instance
+// 35 s: now it is refused unread, like any unreadable factory file, and written afresh.
+TEST (HostileFactoryFile, IsRewrittenWithoutSlowingANewInstance)
+{
+    juce::File factory;
+    double plain = 1.0e9;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto start = Clock::now();
+        KitProcessor p;
+        plain = std::min (plain, millisecondsSince (start));
+        factory = p.getPresetLibrary().presetFolder().getChildFile ("Factory");
+    }
+    const auto file = factory.getChildFile ("Jungle.thpreset");
+    const auto text = "<Thudwork factoryVersion=\"9\"" + attributes (250000) + "/>";
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    ASSERT_GT (file.getSize(), 2800000);
+
+    const auto start = Clock::now();
+    KitProcessor p;
+    const double hostile = millisecondsSince (start);
+    EXPECT_LT (hostile, 2.0 * plain + 100.0) << "an instance took " << hostile << " ms, " << plain << " ms without the file";
+    EXPECT_LT (file.getSize(), 10000) << "the file was not written afresh";
+    EXPECT_TRUE (p.getPresetLibrary().loadPreset ("Factory/Jungle"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files of the earlier format, written by earlier builds, still load to their values.
 const juce::File sourceDir { THUDWORK_SOURCE_DIR };
