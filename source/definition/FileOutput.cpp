@@ -43,6 +43,13 @@ public:
 
     bool setPosition (juce::int64 newPosition) override
     {
+        // Once failed, the file is lost anyway: seeking "works", so writers that seek back to
+        // finish a header do not take the failure for a stream that cannot seek.
+        if (failed())
+        {
+            position = newPosition;
+            return true;
+        }
         if (! drain())
             return false;
         if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)

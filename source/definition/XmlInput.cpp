@@ -192,7 +192,17 @@ OutsideXmlFile readOutsideXmlFile (const juce::File& file, const XmlLimits& limi
         return result;
     }
 
-    // As the framework loads text files: UTF-8, or UTF-16 with its byte order mark.
+    // UTF-8 (its byte order mark allowed), or UTF-16 with its byte order mark, as the framework
+    // reads text files; bytes that are neither are broken input.
+    const auto* bytes = static_cast<const unsigned char*> (data.getData());
+    const auto size = data.getSize();
+    const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+    if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) size))
+    {
+        result.problem = OutsideXmlFile::Problem::refused;
+        result.refusal = XmlRefusal::malformed;
+        return result;
+    }
     result.xml = parseOutsideXml (data.toString(), limits, &result.refusal);
     if (result.xml == nullptr)
         result.problem = OutsideXmlFile::Problem::refused;

@@ -731,11 +731,11 @@ TEST_P (RenderToolSpecialOutput, IsRefusedAndLeftUntouched)
         EXPECT_EQ (after.st_ino, before.st_ino) << "the node was replaced";
         EXPECT_EQ (after.st_rdev, before.st_rdev);
     }
+    // The node and the link, nothing else (no temporary file either).
     juce::StringArray names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         names.add (f.getFileName());
-    names.addArray (juce::StringArray());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "left behind: " << names.joinIntoString (", ");
+    EXPECT_EQ (names.size(), 2) << "left behind: " << names.joinIntoString (", ");
 
     // Into a kit folder: the one sound whose file is such a node refuses the whole kit.
     const auto kit = folder.getChildFile ("kit");
