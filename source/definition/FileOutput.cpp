@@ -170,9 +170,13 @@ bool ReplacingFile::open()
 
     // The old file's permissions carry over to the new one; a new file gets the usual ones.
     mode_t mode = 0666;
+    bool keepMode = false;
     struct stat info {};
     if (::stat (resolved.getFullPathName().toRawUTF8(), &info) == 0)
+    {
         mode = info.st_mode & 07777;
+        keepMode = true;
+    }
 
     for (int attempt = 0; attempt < 16; ++attempt)
     {
@@ -182,6 +186,8 @@ bool ReplacingFile::open()
         const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
         {
+            if (keepMode)
+                ::fchmod (fd, mode);   // exactly, whatever the umask
             temporary = candidate;
             out = std::make_unique<Stream> (fd);
             return true;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 juce::File scratch()
@@ -182,7 +184,8 @@ TEST (FactoryInstall, AFactoryFolderLinkedOutsideIsNotWrittenThrough)
     EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFiles, "*.thpreset"), 12);
 }
 
-// A link to a file is written through: the file it leads to is replaced, the link stays.
+// A link to a file is written through: the file it leads to is replaced (its permissions kept),
+// the link stays.
 TEST (FileOutput, ALinkToAFileIsWrittenThroughAndStaysALink)
 {
     const auto folder = scratch();
@@ -190,8 +193,12 @@ TEST (FileOutput, ALinkToAFileIsWrittenThroughAndStaysALink)
     const auto real = folder.getChildFile ("real.wav"), link = folder.getChildFile ("link.wav");
     ASSERT_TRUE (real.replaceWithText ("old"));
     ASSERT_TRUE (real.createSymbolicLink (link, true));
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
     ASSERT_TRUE (thud::writeWav (tone (500, 0.5f), link, 44100.0));
     EXPECT_TRUE (link.isSymbolicLink());
+    struct stat info {};
+    ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
     EXPECT_EQ (samplesIn (real), 500);
     EXPECT_EQ (namesIn (folder), juce::StringArray ({ "link.wav", "real.wav" }));
     folder.deleteRecursively();
