@@ -1,5 +1,6 @@
 #include "export/OfflineRender.h"
 
+#include "definition/FileOutput.h"
 #include "definition/ProductInfo.h"
 #include "engine/KitEngine.h"
 #include "engine/OutputStage.h"
@@ -55,20 +56,40 @@ juce::AudioBuffer<float> renderOffline (KitEngine& engine, int sound, double sam
 
 bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate)
 {
-    file.deleteFile();
+    juce::String error;
+    return writeWav (buffer, file, sampleRate, error);
+}
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
-    if (! stream->openedOk())
-        return false;
+bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate, juce::String& error)
+{
+    // The framework's writer owns and deletes the stream it is given; the checked stream of the
+    // temporary file stays with the ReplacingFile, so it hands the writer a stand-in.
+    struct Forward final : juce::OutputStream
+    {
+        explicit Forward (juce::OutputStream& s) : to (s) {}
+        void flush() override { to.flush(); }
+        bool setPosition (juce::int64 p) override { return to.setPosition (p); }
+        juce::int64 getPosition() override { return to.getPosition(); }
+        bool write (const void* data, size_t bytes) override { return to.write (data, bytes); }
+        juce::OutputStream& to;
+    };
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-        return false;   // the stream is still ours and closes here
-    stream.release();   // the writer owns it now
-
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return replaceFile (
+        file,
+        [&] (juce::OutputStream& out)
+        {
+            auto forward = std::make_unique<Forward> (out);
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (forward.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
+            if (writer == nullptr)
+                return false;
+            forward.release();   // the writer owns it now
+            const bool samplesWritten = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+            writer.reset();      // writes the final header; a failure there sticks to the stream
+            return samplesWritten;
+        },
+        error);
 }
 
 juce::File exportsFolder()

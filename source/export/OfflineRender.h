@@ -25,9 +25,11 @@ constexpr uint64_t offlineRenderSeed = 24301;   // 0x5EED
 juce::AudioBuffer<float> renderOffline (KitEngine& engine, int sound, double sampleRate, float outputDb,
                                         double maxSeconds);
 
-// Writes the buffer as integer PCM, 24 bits, as many channels as the buffer has. Replaces an
-// existing file. True when the whole file was written.
+// Writes the buffer as integer PCM, 24 bits, as many channels as the buffer has. True when the
+// whole file was written and is in place; otherwise the file that was there is left untouched
+// (no partial file appears) and `error` says why ("no space left on device").
 bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate);
+bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate, juce::String& error);
 
 // Documents/Quillmoor/Thudwork/Exports, created (with its parents) when missing. A failure to
 // create it shows up later, when writing into it fails.

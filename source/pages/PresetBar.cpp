@@ -1,5 +1,6 @@
 #include "pages/PresetBar.h"
 
+#include "pages/DrumLookAndFeel.h"
 #include "presets/PresetLibrary.h"
 
 namespace thud
@@ -35,6 +36,14 @@ PresetBar::PresetBar (PresetLibrary* lib, juce::AudioProcessor& p) : library (li
     saveButton.onClick = [this] { askSave(); };
     deleteButton.onClick = [this] { askDelete(); };
 
+    // A failed save is reported here, in the export area's status style, beside the name that
+    // is still current.
+    statusLabel.setFont (juce::Font (11.0f));
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::alert));
+    statusLabel.setMinimumHorizontalScale (1.0f);
+    addChildComponent (statusLabel);
+
     refreshName();
 }
 
@@ -56,14 +65,31 @@ void PresetBar::resized()
     saveButton.setBounds (area.removeFromRight (52));
     deleteButton.setBounds (area.removeFromRight (42));
     initButton.setBounds (area.removeFromRight (46));
-    presetButton.setBounds (area.reduced (4, 0));
+    area = area.reduced (4, 0);
+    if (statusLabel.isVisible())
+        statusLabel.setBounds (area.removeFromRight (area.getWidth() * 3 / 5));
+    presetButton.setBounds (area);
 }
 
 void PresetBar::refreshName()
 {
     const auto key = library->currentKey();
     if (presetButton.getButtonText() != key)
+    {
         presetButton.setButtonText (key);
+        // Another preset is current now: an old failure no longer concerns it.
+        showFailure ({});
+    }
+}
+
+void PresetBar::showFailure (const juce::String& text)
+{
+    if (text == statusLabel.getText() && text.isNotEmpty() == statusLabel.isVisible())
+        return;
+    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setTooltip (text);
+    statusLabel.setVisible (text.isNotEmpty());
+    resized();
 }
 
 juce::PopupMenu PresetBar::buildPresetMenu()
@@ -211,8 +237,10 @@ void PresetBar::saveFromDialog (juce::AlertWindow& dialog)
     if (folder == noFolderChoice)
         folder = {};
 
-    library->savePreset (folder.isEmpty() ? name : folder + "/" + name);
+    const auto key = folder.isEmpty() ? name : folder + "/" + name;
+    const auto saved = library->savePreset (key);
     refreshName();
+    showFailure (saved.wasOk() ? juce::String() : "Couldn't save " + key + ": " + saved.getErrorMessage());
 }
 
 void PresetBar::askDelete()

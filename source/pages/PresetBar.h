@@ -39,6 +39,8 @@ public:
     juce::TextButton& getSaveButton() noexcept { return saveButton; }
     juce::TextButton& getInitButton() noexcept { return initButton; }
     juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
+    // Empty and hidden unless the last save failed: "Couldn't save <key>: <reason>", in red.
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
 
     static constexpr juce::uint32 presetButtonColour = 0xFF2F333B;   // surface brightened by 0.05
     static const juce::String initKey;                               // "Init"
@@ -46,6 +48,7 @@ public:
 
 private:
     void loadStep (int direction);
+    void showFailure (const juce::String& text);
     void saveFromDialog (juce::AlertWindow& dialog);
     void openDialog (juce::AlertWindow* dialog, std::function<void (PresetBar&, juce::AlertWindow&)> onConfirm);
 
@@ -53,6 +56,7 @@ private:
     juce::AudioProcessor& processor;
     juce::TextButton presetButton, prevButton { "<" }, nextButton { ">" }, saveButton { "Save" },
         initButton { "Init" }, deleteButton { "Del" };
+    juce::Label statusLabel;
 
     // The dialog that is open, if any. The modal manager owns it; the bar only closes it when the
     // bar itself goes away, so that no dialog outlives the editor it belongs to.

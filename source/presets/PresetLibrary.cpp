@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "definition/FileOutput.h"
 #include "definition/ProductInfo.h"
 #include "definition/XmlInput.h"
 
@@ -12,11 +13,24 @@ namespace thud
 {
 namespace
 {
-const juce::Identifier paramType ("PARAM"), idAttr ("id"), valueAttr ("value"), factoryVersionAttr ("factoryVersion");
+const juce::Identifier paramType ("PARAM"), idAttr ("id"), valueAttr ("value"), factoryVersionAttr ("factoryVersion"),
+    presetNameAttr ("presetName");
 
-// No state or preset of ours comes near this; the framework's parser and tree conversion recurse
-// once per nesting level, so element count bounds the stack they can use.
-constexpr int maximumElements = 2048;
+// A parameter value is a decimal number; a longer text is not one of ours, and every later
+// get-state would copy it.
+constexpr int longestValueText = 64;
+
+// Writes a tree as a preset file, whole or not at all.
+juce::Result writePresetFile (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("nothing to write");
+    juce::String error;
+    if (! replaceFile (file, [&] (juce::OutputStream& out) { xml->writeTo (out, fileTextFormat()); return true; }, error))
+        return juce::Result::fail (error);
+    return juce::Result::ok();
+}
 
 // The path a file really lives at, links resolved; empty when it does not exist.
 juce::String resolvedPath (const juce::File& file)
@@ -147,8 +161,8 @@ juce::StringArray PresetLibrary::listPresets() const
         const auto namePart = file.getFileName().upToLastOccurrenceOf (".", false, false);
         const auto key = folderPart.isEmpty() || folderPart == "." ? namePart : folderPart + "/" + namePart;
         // What this library would refuse to load (an odd name, a link out of the folder) is not
-        // offered.
-        if (isSafeKey (key) && staysInside (file, folder, true))
+        // offered, nor the temporary file of a save still in progress in another instance.
+        if (isSafeKey (key) && ! ReplacingFile::isTemporaryName (namePart) && staysInside (file, folder, true))
             keys.add (key);
     }
     std::sort (keys.begin(), keys.end(), keyOrder);
@@ -167,22 +181,12 @@ juce::StringArray PresetLibrary::listFolders() const
 
 std::unique_ptr<juce::XmlElement> PresetLibrary::parseUntrustedXml (const juce::String& text)
 {
-    return parseOutsideXml (text, maximumElements);
-}
-
-juce::XmlElement::TextFormat PresetLibrary::fileFormat()
-{
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return format;
+    return parseOutsideXml (text, documentLimits);
 }
 
 std::unique_ptr<juce::XmlElement> PresetLibrary::readPresetXml (const juce::File& file) const
 {
-    if (! file.existsAsFile() || file.getSize() > maximumFileBytes)
-        return nullptr;
-    return parseUntrustedXml (file.loadFileAsString());
+    return readOutsideXmlFile (file, documentLimits).xml;
 }
 
 void PresetLibrary::replaceParameterState (juce::ValueTree tree)
@@ -200,20 +204,26 @@ void PresetLibrary::replaceParameterState (juce::ValueTree tree)
     // one: the incoming child, or the live one holding the current value. Kept in the live
     // tree's order, so a state read back is written out again unchanged. Unknown IDs and
     // children of other kinds (a NOTES element in a preset file) are dropped.
+    // Of the root's attributes only those the formats know stay: whatever else a state or a
+    // file carries would be kept by the live tree and copied by every later get-state.
     const auto live = parameters.copyState();
     juce::ValueTree result (stateType);
-    result.copyPropertiesFrom (tree, nullptr);
+    for (const auto& name : { factoryVersionAttr, presetNameAttr })
+        if (tree.hasProperty (name))
+            result.setProperty (name, tree.getProperty (name), nullptr);
     for (const auto& liveChild : live)
     {
         if (! liveChild.hasType (paramType))
             continue;
         const auto found = incoming.find (liveChild.getProperty (idAttr).toString());
-        auto child = (found != incoming.end() ? found->second : liveChild).createCopy();
+        // A PARAM keeps its ID and value only.
+        juce::ValueTree child (paramType);
+        child.setProperty (idAttr, liveChild.getProperty (idAttr), nullptr);
+        const auto value = found != incoming.end() ? found->second.getProperty (valueAttr) : juce::var();
         // The framework's number reading accepts "nan", which no clamping can make legal: such a
         // value is no value at all. Infinities clamp to the ends like any value out of range.
-        if (! child.hasProperty (valueAttr) || std::isnan ((double) child.getProperty (valueAttr)))
-            child.setProperty (valueAttr, liveChild.getProperty (valueAttr), nullptr);
-        child.removeAllChildren (nullptr);
+        const bool usable = ! value.isVoid() && value.toString().length() <= longestValueText && ! std::isnan ((double) value);
+        child.setProperty (valueAttr, usable ? value : liveChild.getProperty (valueAttr), nullptr);
         result.appendChild (child, nullptr);
     }
 
@@ -235,29 +245,27 @@ bool PresetLibrary::loadPreset (const juce::String& key)
     return true;
 }
 
-void PresetLibrary::savePreset (const juce::String& key)
+juce::Result PresetLibrary::savePreset (const juce::String& key)
 {
     if (key.isEmpty())
-        return;
-
-    // The key becomes current even when nothing could be written.
-    const juce::ScopeGuard makeCurrent { [this, key] { setCurrentKey (key); } };
+        return juce::Result::ok();
 
     const auto folder = presetFolder();
     const auto file = fileForKey (key);
     if (file == juce::File() || ! staysInside (file, folder, true))
-        return;
+        return juce::Result::fail ("not a name a preset can have");
 
     const auto parent = file.getParentDirectory();
     if (! parent.isDirectory() && ! parent.createDirectory())
-        return;
+        return juce::Result::fail ("its folder cannot be created");
     // Created folders could still have been reached through a link that leaves the folder.
     if (! staysInside (parent, folder, false))
-        return;
+        return juce::Result::fail ("its folder leads outside the preset folder");
 
-    const auto state = parameters.copyState();
-    if (const auto xml = state.createXml())
-        xml->writeTo (file, fileFormat());
+    const auto written = writePresetFile (parameters.copyState(), file);
+    if (written.wasOk())
+        setCurrentKey (key);
+    return written;
 }
 
 bool PresetLibrary::deletePreset (const juce::String& key)
@@ -284,12 +292,19 @@ void PresetLibrary::installFactoryPresets (const std::vector<FactoryPreset>& tab
             child.setProperty (valueAttr, p->convertFrom0to1 (p->getDefaultValue()), nullptr);
     }
 
-    const auto factory = presetFolder().getChildFile ("Factory");
+    const auto folder = presetFolder();
+    const auto factory = folder.getChildFile ("Factory");
     factory.createDirectory();
+    // A Factory folder that is a link to somewhere else is not written through, as no user preset
+    // is.
+    if (! staysInside (factory, folder, true))
+        return;
 
     for (const auto& entry : table)
     {
         const auto file = factory.getChildFile (entry.name + extension);
+        if (! staysInside (file, folder, true))
+            continue;   // a link out of the folder is left alone
         if (file.existsAsFile())
             if (const auto existing = readPresetXml (file))
                 if (leadingNumber (existing->getStringAttribute (factoryVersionAttr)) >= version)
@@ -304,8 +319,7 @@ void PresetLibrary::installFactoryPresets (const std::vector<FactoryPreset>& tab
         }
         preset.setProperty (factoryVersionAttr, version, nullptr);
 
-        if (const auto xml = preset.createXml())
-            xml->writeTo (file, fileFormat());
+        writePresetFile (preset, file);   // a failure leaves the entry for a later instance
     }
 }
 

@@ -31,9 +31,11 @@ public:
     // Replaces the parameter values from the key's file; false (and nothing changed, not even
     // the current key) when the key is unsafe, the file is missing or is not a preset of ours.
     bool loadPreset (const juce::String& key);
-    // Writes the current values to the key's file (folders created as needed) and makes the key
-    // current, whether or not the write worked. An empty key does nothing at all.
-    void savePreset (const juce::String& key);
+    // Writes the current values to the key's file (folders created as needed), whole or not at
+    // all, and makes the key current. A failure (a full disk, a read-only folder, a name the file
+    // system refuses) keeps the file that was there and the current key, and says why in a few
+    // words. An empty key does nothing at all.
+    juce::Result savePreset (const juce::String& key);
     // True when the key's file existed and was deleted. The current key is left alone.
     bool deletePreset (const juce::String& key);
 
@@ -57,21 +59,17 @@ public:
     // Replaces the parameter state with a tree of PARAM children (a restored state or a loaded
     // preset). Parameters the tree does not list, or lists with a value that is not a number,
     // keep their current values; other values are clamped and snapped by their parameters;
-    // unknown IDs and children of other kinds are dropped. Root attributes are kept.
+    // unknown IDs and children of other kinds are dropped, and so are attributes the formats do
+    // not know: of the root's only factoryVersion and presetName are kept, of a PARAM's its id
+    // and value.
     void replaceParameterState (juce::ValueTree tree);
 
     // The parameter tree's root type ("Thudwork"), fixed at creation; safe from any thread.
     const juce::Identifier& stateIdentifier() const noexcept { return stateType; }
 
-    // Parses text from outside the plug-in (state blocks, preset files). Refuses what could make
-    // the framework's parser read other files, expand entities or recurse without bound.
+    // Parses a state block's or a preset's text within the bounds of the plug-in's documents
+    // (definition/XmlInput.h).
     static std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
-
-    // The preset file layout: XML declaration, CRLF line ends, lines wrapped at 60 characters.
-    static juce::XmlElement::TextFormat fileFormat();
-
-    // Preset files larger than this are not ours and are not read.
-    static constexpr juce::int64 maximumFileBytes = 4 * 1024 * 1024;
 
 private:
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file) const;

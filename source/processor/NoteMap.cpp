@@ -1,12 +1,9 @@
 #include "processor/NoteMap.h"
 
+#include "definition/FileOutput.h"
 #include "definition/KitDescription.h"
 #include "definition/ProductInfo.h"
 #include "definition/XmlInput.h"
-
-#include <limits>
-
-#include <cstring>
 
 namespace thud
 {
@@ -19,64 +16,6 @@ const juce::Identifier noteAttr ("note"), padAttr ("pad"), variantAttr ("variant
 int intAttribute (const juce::ValueTree& t, const juce::Identifier& name, int fallback)
 {
     return t.hasProperty (name) ? (int) t.getProperty (name) : fallback;
-}
-
-// The framework's XML parser (and ValueTree::fromXml) recurse once per nesting level, so a file
-// of a few megabytes of opening tags would overflow the stack while a new instance starts. A
-// note layout is two levels deep; anything nested far deeper is treated as broken, unparsed.
-bool nestingWithin (const char* text, int limit)
-{
-    auto skipPast = [] (const char* p, const char* end) {
-        const char* found = std::strstr (p, end);
-        return found != nullptr ? found + std::strlen (end) : p + std::strlen (p);
-    };
-
-    int depth = 0;
-    const char* p = text;
-    while (*p != 0)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        if (std::strncmp (p, "<!--", 4) == 0)
-            p = skipPast (p + 4, "-->");
-        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
-            p = skipPast (p + 9, "]]>");
-        else if (p[1] == '?')
-            p = skipPast (p + 2, "?>");
-        else if (p[1] == '!')
-            p = skipPast (p + 2, ">");
-        else if (p[1] == '/')
-        {
-            depth = depth > 0 ? depth - 1 : 0;
-            p = skipPast (p + 2, ">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quoted attribute values.
-            char quote = 0;
-            const char* q = p + 1;
-            for (; *q != 0; ++q)
-            {
-                if (quote != 0)
-                {
-                    if (*q == quote)
-                        quote = 0;
-                }
-                else if (*q == '"' || *q == '\'')
-                    quote = *q;
-                else if (*q == '>')
-                    break;
-            }
-            const bool selfClosing = *q == '>' && q[-1] == '/';
-            if (! selfClosing && ++depth > limit)
-                return false;
-            p = *q != 0 ? q + 1 : q;
-        }
-    }
-    return true;
 }
 } // namespace
 
@@ -248,23 +187,17 @@ bool NoteMap::saveAsUserDefault() const
     auto xml = toTree().createXml();
     if (xml == nullptr)
         return false;
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return xml->writeTo (file, format);
+    juce::String error;
+    return replaceFile (file, [&] (juce::OutputStream& out) { xml->writeTo (out, fileTextFormat()); return true; }, error);
 }
 
 void NoteMap::loadUserDefault()
 {
-    const auto file = userDefaultFile();
-    if (! file.existsAsFile())
-        return;
-    const auto text = file.loadFileAsString();
-    if (! nestingWithin (text.toRawUTF8(), 32))
-        return;
-    // The nesting check above bounds the parser's recursion; a long but flat file is read.
-    if (auto xml = parseOutsideXml (text, std::numeric_limits<int>::max()))
-        loadFromTree (treeFromOutsideXml (*xml));
+    // The file is read within the bounds of the plug-in's documents (size first), so a huge or
+    // hostile layout costs a new instance nothing.
+    const auto read = readOutsideXmlFile (userDefaultFile(), documentLimits);
+    if (read.xml != nullptr)
+        loadFromTree (treeFromOutsideXml (*read.xml));
 }
 
 } // namespace thud

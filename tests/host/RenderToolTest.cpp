@@ -7,8 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "TmpfsMount.h"
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -24,8 +35,9 @@ struct ToolRun
     juce::String errors;   // everything the tool wrote on stderr
 };
 
-// Runs the tool with the given arguments and collects its stderr and exit code.
-ToolRun runTool (const juce::StringArray& arguments)
+// Runs the tool with the given arguments and collects its stderr and exit code. A run that
+// takes longer than the timeout is killed and reported with exit code -1.
+ToolRun runTool (const juce::StringArray& arguments, int timeoutMs = 120000)
 {
     // stdout goes to a file so that only stderr comes back through the pipe.
     juce::StringArray command { "/bin/sh", "-c" };
@@ -40,7 +52,11 @@ ToolRun runTool (const juce::StringArray& arguments)
     if (! child.start (command, juce::ChildProcess::wantStdOut))
         return run;
     run.errors = child.readAllProcessOutput();
-    child.waitForProcessToFinish (120000);
+    if (! child.waitForProcessToFinish (timeoutMs))
+    {
+        child.kill();
+        return run;
+    }
     run.exitCode = (int) child.getExitCode();
     return run;
 }
@@ -474,6 +490,459 @@ TEST_F (RenderTool, ExistingOutputIsReplacedWholeOnSuccess)
     juce::Array<juce::File> all;
     out.findChildFiles (all, juce::File::findFilesAndDirectories, false, "*");
     EXPECT_EQ (all.size(), 1) << "a temporary file was left behind";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile inputs: each refused with its one line and exit code, quickly (a preset nested 100,000
+// deep used to overflow the stack, "<?x y?>text" to spin for ever, a file of a quarter of a
+// million attributes to take most of a minute), and nothing written.
+juce::MemoryBlock textBlock (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); }
+
+std::string repeatText (const std::string& unit, int count)
+{
+    std::string s;
+    s.reserve (unit.size() * (size_t) count);
+    for (int i = 0; i < count; ++i)
+        s += unit;
+    return s;
+}
+
+// A Standard MIDI File: the header's fields and the tracks' bytes as given.
+juce::MemoryBlock midiBytes (int format, int trackCount, int division, const std::vector<juce::MemoryBlock>& tracks)
+{
+    juce::MemoryOutputStream out;
+    out.write ("MThd", 4);
+    out.writeIntBigEndian (6);
+    out.writeShortBigEndian ((short) format);
+    out.writeShortBigEndian ((short) trackCount);
+    out.writeShortBigEndian ((short) division);
+    for (const auto& t : tracks)
+    {
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian ((int) t.getSize());
+        out.write (t.getData(), t.getSize());
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock bytes (std::initializer_list<int> list)
+{
+    juce::MemoryOutputStream out;
+    for (int b : list)
+        out.writeByte ((char) b);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock randomBytes (size_t count, juce::int64 seed)
+{
+    juce::Random r (seed);
+    juce::MemoryBlock m (count);
+    r.fillBitsRandomly (m.getData(), m.getSize());
+    return m;
+}
+
+struct HostileFile
+{
+    const char* name;
+    const char* option;                      // --preset or --midi
+    std::function<juce::MemoryBlock()> contents;
+    int exitCode;
+    const char* message;                     // "{file}" stands for the file's path
+};
+
+void PrintTo (const HostileFile& c, std::ostream* os) { *os << c.name; }
+
+class RenderToolHostileInput : public RenderTool, public testing::WithParamInterface<HostileFile> {};
+
+TEST_P (RenderToolHostileInput, IsRefusedQuicklyWithOneLineAndWritesNothing)
+{
+    const auto& c = GetParam();
+    const auto file = work.getChildFile (juce::String (c.name) + (juce::String (c.option) == "--midi" ? ".mid" : ".thpreset"));
+    const auto data = c.contents();
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = runTool (withPlugin ({ c.option, file.getFullPathName(), "-o", out.getChildFile ("a.wav").getFullPathName() }), 30000);
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ (run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ (run.errors.trimEnd(), "thudwork-render: " + juce::String (c.message).replace ("{file}", file.getFullPathName()));
+    // The whole run, process start included; the refusal itself is a matter of milliseconds.
+    EXPECT_LT (seconds, 5.0);
+    juce::Array<juce::File> left;
+    out.findChildFiles (left, juce::File::findFilesAndDirectories, true, "*");
+    EXPECT_TRUE (left.isEmpty()) << "left behind: " << left.getFirst().getFullPathName();
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, RenderToolHostileInput, testing::Values (
+    HostileFile { "PresetNested100000Deep", "--preset",
+                  [] { return textBlock ("<Thudwork>" + repeatText ("<PARAM>", 100000)); }, 3,
+                  "preset file is not a preset (nested more than 16 deep): {file}" },
+    HostileFile { "PresetInstructionThenText", "--preset",
+                  [] { return textBlock ("<Thudwork><PARAM id=\"kickTune\" value=\"50\"/><?x y?>text</Thudwork>"); }, 3,
+                  "preset file is not a preset (holds a processing instruction): {file}" },
+    HostileFile { "Preset100000Attributes", "--preset",
+                  [] { return textBlock ("<Thudwork" + repeatText (" a=\"1\"", 100000) + "/>"); }, 3,
+                  "preset file is not a preset (more than 32 attributes on one element): {file}" },
+    HostileFile { "Preset250000Attributes", "--preset", [] {
+                      std::string s = "<Thudwork";
+                      for (int i = 0; i < 250000; ++i)
+                          s += " a" + std::to_string (i) + "=\"1\"";
+                      return textBlock (s + "/>"); }, 3,
+                  "preset file is not a preset (larger than 1024 KB): {file}" },
+    HostileFile { "PresetDocumentType", "--preset",
+                  [] { return textBlock ("<!DOCTYPE t SYSTEM \"/etc/passwd\"><Thudwork/>"); }, 3,
+                  "preset file is not a preset (holds a document type declaration): {file}" },
+    HostileFile { "MidiWithNoTracks", "--midi", [] { return midiBytes (1, 0, 480, {}); }, 3,
+                  "MIDI file has no tracks: {file}" },
+    HostileFile { "MidiWithTicksPerBeat0", "--midi",
+                  [] { return midiBytes (0, 1, 0, { bytes ({ 0, 0x99, 36, 100, 0, 0xff, 0x2f, 0 }) }); }, 3,
+                  "MIDI file has a time division of 0: {file}" },
+    HostileFile { "MidiTrackOfRandomBytes", "--midi", [] { return midiBytes (0, 1, 480, { randomBytes (4096, 7) }); }, 3,
+                  "MIDI file has a broken track (track 1): {file}" },
+    HostileFile { "MidiDataByteWithoutStatus", "--midi",
+                  [] { return midiBytes (0, 1, 480, { bytes ({ 0, 36, 100 }) }); }, 3,
+                  "MIDI file has a broken track (track 1): {file}" },
+    HostileFile { "MidiFewerTracksThanItsHeaderSays", "--midi",
+                  [] { return midiBytes (1, 3, 480, { bytes ({ 0, 0xff, 0x2f, 0 }) }); }, 3,
+                  "not a standard MIDI file: {file}" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// An F7 escape (a system exclusive continuation) is a length and that many bytes; the events
+// after it still play. The kicks at 1 and 2 seconds (480 ticks a quarter at 120 BPM) follow one.
+TEST_F (RenderTool, EventsAfterASysexEscapeStillPlay)
+{
+    const auto mid = work.getChildFile ("escape.mid");
+    const auto track = bytes ({ 0, 0xf7, 3, 0xf0, 0x01, 0xf7,          // escape at tick 0
+                                0x87, 0x40, 0x99, 36, 120,             // 960 ticks: kick
+                                0x60, 0x89, 36, 0,                     // its note-off
+                                0, 0xf0, 2, 0x7e, 0xf7,                // a sysex message
+                                0x86, 0x60, 0x99, 36, 120,             // 864 more: at 1920, kick
+                                0x60, 0x89, 36, 0, 0, 0xff, 0x2f, 0 });
+    const auto data = midiBytes (0, 1, 480, { track });
+    ASSERT_TRUE (mid.replaceWithData (data.getData(), data.getSize()));
+
+    const auto wavFile = out.getChildFile ("escape.wav");
+    const auto run = runTool (withPlugin ({ "--midi", mid.getFullPathName(), "-o", wavFile.getFullPathName() }));
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    Wav wav;
+    ASSERT_TRUE (readWav (wavFile, wav));
+    const auto hits = onsets (wav);
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_NEAR (hits[0] / 44100.0, 1.0, 0.002);
+    EXPECT_NEAR (hits[1] / 44100.0, 2.0, 0.002);
+}
+
+// A million note-ons in 4 MB, a hundred to a tick: read in linear time and rendered within 10 s
+// (the framework's reader, matching note-offs for every note-on, did not finish in minutes).
+TEST_F (RenderTool, AMillionNotesRenderWithinTenSeconds)
+{
+    juce::MemoryOutputStream track;
+    const int notes[] = { 36, 38, 39, 42, 46 };
+    track.writeByte (0);
+    track.writeByte ((char) 0x99);
+    for (int i = 0; i < 1000000; ++i)
+    {
+        if (i > 0)
+            track.writeByte (i % 100 == 0 ? 1 : 0);   // delta time; running status from here on
+        track.writeByte ((char) notes[i % 5]);
+        track.writeByte (100);
+    }
+    for (int b : { 0, 0xff, 0x2f, 0 })
+        track.writeByte ((char) b);
+    const auto data = midiBytes (0, 1, 960, { track.getMemoryBlock() });
+    ASSERT_GT (data.getSize(), 3000000u);
+    const auto mid = work.getChildFile ("million.mid");
+    ASSERT_TRUE (mid.replaceWithData (data.getData(), data.getSize()));
+
+    const auto wavFile = out.getChildFile ("million.wav");
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = runTool (withPlugin ({ "--midi", mid.getFullPathName(), "-o", wavFile.getFullPathName() }), 60000);
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    EXPECT_LT (seconds, 10.0);
+
+    // 9999 ticks of 0.5 / 960 s after the first chord: 5.21 s, then the tail.
+    Wav wav;
+    ASSERT_TRUE (readWav (wavFile, wav));
+    EXPECT_GT (wav.samples.getNumSamples(), (int) (5.2 * 44100));
+    EXPECT_LT (wav.samples.getNumSamples(), (int) (5.2 * 44100) + 12 * 44100);
+    EXPECT_GT (peak (wav, 5.1, 5.2), 0.01f) << "the last chords are missing";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outputs that exist and are not regular files are refused and left alone; as root, "-o
+// /dev/null" used to replace the system's /dev/null with a WAV file.
+struct NodeCase
+{
+    const char* name;
+    std::function<int (const juce::File&)> make;   // 0 on success, else errno
+    mode_t type;
+};
+
+void PrintTo (const NodeCase& c, std::ostream* os) { *os << c.name; }
+
+int makeNode (const juce::File& f, mode_t mode, dev_t device)
+{
+    return ::mknod (f.getFullPathName().toRawUTF8(), mode | 0666, device) == 0 ? 0 : errno;
+}
+
+int makeSocket (const juce::File& f)
+{
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return errno;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, f.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const int result = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 ? 0 : errno;
+    ::close (fd);
+    return result;
+}
+
+class RenderToolSpecialOutput : public RenderTool, public testing::WithParamInterface<NodeCase> {};
+
+TEST_P (RenderToolSpecialOutput, IsRefusedAndLeftUntouched)
+{
+    const auto& c = GetParam();
+    // Short paths: a socket's path must fit in 108 bytes.
+    const auto folder = juce::File ("/tmp").getChildFile ("rt-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto node = folder.getChildFile ("node.wav");
+    const int made = c.make (node);
+    ASSERT_EQ (made, 0) << "cannot make the " << c.name << " (CI runs as root): " << std::strerror (made);
+    struct stat before {};
+    ASSERT_EQ (::lstat (node.getFullPathName().toRawUTF8(), &before), 0);
+
+    for (const bool viaLink : { false, true })
+    {
+        const auto target = viaLink ? folder.getChildFile ("link.wav") : node;
+        if (viaLink)
+        {
+            ASSERT_TRUE (node.createSymbolicLink (target, true));
+        }
+        const auto run = runTool (withPlugin ({ "-o", target.getFullPathName() }), 30000);
+        EXPECT_EQ (run.exitCode, 5) << run.errors;
+        EXPECT_EQ (run.errors.trimEnd(), "thudwork-render: output exists and is not a regular file: " + target.getFullPathName());
+
+        struct stat after {};
+        ASSERT_EQ (::lstat (node.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & S_IFMT, c.type) << "the node was replaced";
+        EXPECT_EQ (after.st_ino, before.st_ino) << "the node was replaced";
+        EXPECT_EQ (after.st_rdev, before.st_rdev);
+    }
+    // The node and the link, nothing else (no temporary file either).
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+    EXPECT_EQ (names.size(), 2) << "left behind: " << names.joinIntoString (", ");
+
+    // Into a kit folder: the one sound whose file is such a node refuses the whole kit.
+    const auto kit = folder.getChildFile ("kit");
+    ASSERT_TRUE (kit.createDirectory());
+    ASSERT_EQ (c.make (kit.getChildFile ("Init - Clap.wav")), 0);
+    const auto run = runTool (withPlugin ({ "--export-kit", kit.getFullPathName() }), 30000);
+    EXPECT_EQ (run.exitCode, 5) << run.errors;
+    EXPECT_EQ (run.errors.trimEnd(), "thudwork-render: output exists and is not a regular file: " + kit.getChildFile ("Init - Clap.wav").getFullPathName());
+    EXPECT_EQ (kit.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    folder.deleteRecursively();
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, RenderToolSpecialOutput, testing::Values (
+    NodeCase { "CopyOfDevNull", [] (const juce::File& f) { return makeNode (f, S_IFCHR, makedev (1, 3)); }, S_IFCHR },
+    NodeCase { "CopyOfDevFull", [] (const juce::File& f) { return makeNode (f, S_IFCHR, makedev (1, 7)); }, S_IFCHR },
+    NodeCase { "Fifo", [] (const juce::File& f) { return makeNode (f, S_IFIFO, 0); }, S_IFIFO },
+    NodeCase { "Socket", makeSocket, S_IFSOCK }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (RenderTool, ALinkToAFileIsWrittenThroughAndStaysALink)
+{
+    const auto real = work.getChildFile ("real.wav"), link = out.getChildFile ("link.wav");
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+    const auto run = runTool (withPlugin ({ "-o", link.getFullPathName() }));
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), real);
+    Wav wav;
+    ASSERT_TRUE (readWav (real, wav));
+    EXPECT_GT (wav.samples.getNumSamples(), 3 * 44100);
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl-C or SIGTERM during a long render: the temporary files (and a kit folder the tool made)
+// are removed and the tool exits with 128 + the signal's number.
+class RenderToolInterrupt : public RenderTool, public testing::WithParamInterface<int> {};
+
+TEST_P (RenderToolInterrupt, LeavesNothingAndExitsWithTheSignalsCode)
+{
+    // A note near the end of an hour: a render of many minutes of audio.
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 120), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 120), 480.0 * 2 * 3000);   // 3000 s
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (notes);
+    const auto mid = work.getChildFile ("long.mid");
+    {
+        juce::FileOutputStream stream (mid);
+        ASSERT_TRUE (midi.writeTo (stream, 1));
+    }
+
+    const auto wavFile = out.getChildFile ("long.wav");
+    const auto kit = out.getChildFile ("kit");
+    std::vector<std::string> args { renderTool.getFullPathName().toStdString(), "--plugin", thudtest::bundlePath().getFullPathName().toStdString(),
+                                    "--midi", mid.getFullPathName().toStdString(), "-o", wavFile.getFullPathName().toStdString(),
+                                    "--export-kit", kit.getFullPathName().toStdString(), "--quiet" };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    // Until the render has written a few megabytes into its temporary file.
+    auto temporaryBytes = [&] {
+        juce::int64 total = 0;
+        for (const auto& f : out.findChildFiles (juce::File::findFiles, false, ".long_temp*"))
+            total += f.getSize();
+        return total;
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (temporaryBytes() < (4 << 20) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+    ASSERT_GE (temporaryBytes(), 4 << 20) << "the render did not get going";
+    EXPECT_TRUE (kit.isDirectory()) << "every output is opened before the render starts";
+
+    ASSERT_EQ (::kill (pid, GetParam()), 0);
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    ASSERT_TRUE (WIFEXITED (status)) << "ended by the signal itself, without cleaning up";
+    EXPECT_EQ (WEXITSTATUS (status), 128 + GetParam());
+
+    juce::Array<juce::File> left;
+    out.findChildFiles (left, juce::File::findFilesAndDirectories, true, "*");
+    EXPECT_TRUE (left.isEmpty()) << "left behind: " << left.getFirst().getFullPathName();
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, RenderToolInterrupt, testing::Values (SIGINT, SIGTERM),
+                          [] (const auto& info) { return std::string (info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+
+// ---------------------------------------------------------------------------------------------
+// The kit plays its five sounds whatever note layout the user saved as the default: one that
+// swaps kick and snare (and leaves clap and open hat unmapped) gives the same files.
+// 50 ms loudness windows, and how far two such envelopes lie apart relative to the first's
+// loudness.
+std::vector<float> envelope (const Wav& w)
+{
+    std::vector<float> e;
+    constexpr int window = 2205;
+    for (int start = 0; start < w.samples.getNumSamples(); start += window)
+    {
+        const int n = std::min (window, w.samples.getNumSamples() - start);
+        e.push_back (std::max (w.samples.getRMSLevel (0, start, n), w.samples.getRMSLevel (1, start, n)));
+    }
+    return e;
+}
+
+double envelopeDistance (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double difference = 0.0, total = 0.0;
+    for (size_t i = 0; i < std::max (a.size(), b.size()); ++i)
+    {
+        const double x = i < a.size() ? a[i] : 0.0, y = i < b.size() ? b[i] : 0.0;
+        difference += std::abs (x - y);
+        total += x;
+    }
+    return total > 0.0 ? difference / total : 1.0;
+}
+
+TEST_F (RenderTool, KitIgnoresTheUsersSavedNoteLayout)
+{
+    auto exportKit = [&] (const juce::File& folder) {
+        const auto run = runTool (withPlugin ({ "--export-kit", folder.getFullPathName() }));
+        EXPECT_EQ (run.exitCode, 0) << run.errors;
+    };
+    const auto plainKit = out.getChildFile ("plain"), swappedKit = out.getChildFile ("swapped");
+    exportKit (plainKit);
+
+    const auto layout = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("Quillmoor/Thudwork/DefaultNotes.xml");
+    ASSERT_TRUE (layout.getParentDirectory().createDirectory());
+    ASSERT_TRUE (layout.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                         "<NOTES keysPad=\"-1\" keysLow=\"60\" keysHigh=\"84\" keysRoot=\"60\">"
+                                         "<NOTE note=\"36\" pad=\"1\" variant=\"0\" semitones=\"0\"/>"
+                                         "<NOTE note=\"38\" pad=\"0\" variant=\"0\" semitones=\"0\"/>"
+                                         "<NOTE note=\"42\" pad=\"3\" variant=\"0\" semitones=\"0\"/></NOTES>"));
+    exportKit (swappedKit);
+    layout.deleteFile();
+
+    std::vector<std::vector<float>> plainEnvelopes;
+    for (const char* sound : { "Kick", "Snare", "Clap", "Closed Hat", "Open Hat" })
+    {
+        SCOPED_TRACE (sound);
+        Wav plain, swapped;
+        const auto name = juce::String ("Init - ") + sound + ".wav";
+        ASSERT_TRUE (readWav (plainKit.getChildFile (name), plain));
+        ASSERT_TRUE (readWav (swappedKit.getChildFile (name), swapped));
+        // The hosted instance seeds its noise from the clock, so the noisy sounds differ sample
+        // by sample: their loudness envelopes still match.
+        const auto a = envelope (plain), b = envelope (swapped);
+        EXPECT_GT (plain.samples.getNumSamples(), 2000) << "a sound of a few milliseconds: silence";
+        EXPECT_GT (swapped.samples.getNumSamples(), 2000) << "a sound of a few milliseconds: silence";
+        EXPECT_LT (envelopeDistance (a, b), 0.2);
+        plainEnvelopes.push_back (a);
+    }
+    // The measure can fail: it tells the kick from the snare, the swap the saved layout used to
+    // cause (and a sound replaced by 10 ms of silence fails the length check above).
+    EXPECT_GT (envelopeDistance (plainEnvelopes[0], plainEnvelopes[1]), 0.3);
+    EXPECT_GT (envelopeDistance (plainEnvelopes[1], plainEnvelopes[0]), 0.3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A kit export on a nearly full disk writes all five files or none: here there is room for
+// most of them but not all, and nothing appears.
+TEST_F (RenderTool, KitOnANearlyFullDiskLeavesNothing)
+{
+    const auto sizing = out.getChildFile ("sizing");
+    const auto first = runTool (withPlugin ({ "--export-kit", sizing.getFullPathName() }));
+    ASSERT_EQ (first.exitCode, 0) << first.errors;
+    juce::int64 total = 0, largest = 0;
+    for (const auto& f : sizing.findChildFiles (juce::File::findFiles, false, "*.wav"))
+    {
+        total += f.getSize();
+        largest = std::max (largest, f.getSize());
+    }
+    ASSERT_GT (total, 100000);
+
+    thudtest::TmpfsMount disk (work.getChildFile ("disk"), (size_t) total * 2 + (1 << 20));
+    ASSERT_TRUE (disk.ok()) << disk.error();
+    // Room for all but about half of the smallest file's worth below the total.
+    ASSERT_TRUE (disk.fill ((size_t) (total - 40000)));
+    const auto kit = disk.root().getChildFile ("kit");
+    const auto run = runTool (withPlugin ({ "--export-kit", kit.getFullPathName() }));
+    EXPECT_EQ (run.exitCode, 5) << run.errors;
+    EXPECT_TRUE (run.errors.startsWith ("thudwork-render: ")) << run.errors;
+    EXPECT_TRUE (run.errors.contains ("(no space left on device)")) << run.errors;
+    EXPECT_FALSE (run.errors.trimEnd().containsChar ('\n')) << run.errors;
+    EXPECT_FALSE (kit.exists()) << "the kit folder the tool made was left";
+    EXPECT_EQ (disk.root().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only the filler may remain";
+
+    // The same with a kit folder that exists and holds an earlier kit: the earlier files stay.
+    ASSERT_TRUE (disk.root().getChildFile ("filler.bin").deleteFile());
+    ASSERT_TRUE (sizing.copyDirectoryTo (kit));
+    ASSERT_TRUE (disk.fill ((size_t) (total - 40000)));
+    const auto again = runTool (withPlugin ({ "--set", "kickDecay=2000", "--export-kit", kit.getFullPathName() }));
+    EXPECT_EQ (again.exitCode, 5) << again.errors;
+    for (const auto& f : sizing.findChildFiles (juce::File::findFiles, false, "*.wav"))
+    {
+        juce::MemoryBlock was, now;
+        ASSERT_TRUE (f.loadFileAsData (was));
+        ASSERT_TRUE (kit.getChildFile (f.getFileName()).loadFileAsData (now)) << f.getFileName();
+        EXPECT_TRUE (was == now) << f.getFileName() << " was changed";
+    }
+    EXPECT_EQ (kit.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
 }
 
 } // namespace

@@ -125,7 +125,10 @@ TEST_F (PresetBarTest, LayoutAndLook)
     for (auto* b : { &bar.getPrevButton(), &bar.getNextButton(), &bar.getSaveButton(), &bar.getInitButton(), &bar.getDeleteButton() })
         EXPECT_TRUE (b->getTooltip().isEmpty());
     const juce::StringArray order { "Init", "<", ">", "Save", "Del", "Init" };
-    ASSERT_EQ (bar.getNumChildComponents(), 6);
+    // The seventh child is the save-failure line, hidden until a save fails.
+    ASSERT_EQ (bar.getNumChildComponents(), 7);
+    EXPECT_EQ (bar.getChildComponent (6), &bar.getStatusLabel());
+    EXPECT_FALSE (bar.getStatusLabel().isVisible());
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ (dynamic_cast<juce::TextButton*> (bar.getChildComponent (i))->getButtonText(), order[i]) << i;
     EXPECT_EQ (bar.getChildComponent (0), &bar.getPresetButton());

@@ -138,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P (Files, BrokenDefaultNotes, testing::Values (
                                                        "<PRESET keysPad=\"1\"><NOTE note=\"60\" pad=\"1\"/></PRESET>"); } },
     BadFileCase { "NotesInsideAnotherRoot", [] { return textBlock ("<STATE><NOTES keysPad=\"3\"/></STATE>"); } },
     BadFileCase { "HugeGarbage", [] { return randomBytes (6u << 20, 3); } },
+    // Valid, but more than the bounds of a layout: 120000 notes, about 5 MB.
+    BadFileCase { "HugeValidLayout", [] { return repeated ("<NOTES keysPad=\"2\">", "<NOTE note=\"60\" pad=\"1\"/>", 120000, "</NOTES>"); } },
+    BadFileCase { "TooManyNotes", [] { return repeated ("<NOTES keysPad=\"2\">", "<NOTE note=\"60\" pad=\"1\"/>", 2048, "</NOTES>"); } },
     BadFileCase { "HugeText", [] { return repeated ("", "Thudwork ", 700000, ""); } },
     BadFileCase { "HugeOtherRoot", [] { return repeated ("<PRESET>", "<NOTE note=\"60\" pad=\"1\"/>", 200000, "</PRESET>"); } },
     BadFileCase { "DeeplyNested", [] { return repeated ("", "<NOTES>", 1000000, ""); } },
@@ -149,22 +152,24 @@ INSTANTIATE_TEST_SUITE_P (Files, BrokenDefaultNotes, testing::Values (
     [] (const testing::TestParamInfo<BadFileCase>& info) { return std::string (info.param.name); });
 
 // A huge file that is a valid layout is read like any other: later children for a note win.
-TEST_F (DefaultNotesFile, HugeValidFileIsRead)
+// A layout as large as the bounds allow (2048 elements) is read whole; the one after the last
+// note of each number wins.
+TEST_F (DefaultNotesFile, LargestValidFileIsRead)
 {
+    constexpr int count = 2047;   // and the root
     juce::MemoryOutputStream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<NOTES keysPad=\"-1\" keysLow=\"60\" keysHigh=\"84\" keysRoot=\"60\">\r\n";
-    for (int i = 0; i < 120000; ++i)   // about 5 MB
+    for (int i = 0; i < count; ++i)
         out << "  <NOTE note=\"" << (i % 128) << "\" pad=\"" << (i % 5) << "\" variant=\"0\" semitones=\"" << (i % 25 - 12) << "\"/>\r\n";
     out << "</NOTES>\r\n";
-    ASSERT_GT (out.getDataSize(), 4u << 20);
     write (out.getMemoryBlock());
 
     KitProcessor p;
     auto& m = p.getNoteMap();
     for (int note = 0; note < 128; ++note)
     {
-        // The last i below 120000 with i % 128 == note.
-        int last = 119999 - ((119999 - note) % 128);
+        // The last i below count with i % 128 == note.
+        int last = count - 1 - ((count - 1 - note) % 128);
         const auto hit = m.lookupMapOnly (note);
         EXPECT_EQ (hit.pad, last % 5) << note;
         EXPECT_EQ (hit.semitones, last % 25 - 12) << note;

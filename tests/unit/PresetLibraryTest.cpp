@@ -147,20 +147,26 @@ TEST_F (PresetLibraryTest, SavingOverAKeyReplacesItsFile)
     EXPECT_FLOAT_EQ (value (proc(), "kickTune"), 70.0f);
 }
 
-TEST_F (PresetLibraryTest, AFailedWriteStillMakesTheKeyCurrent)
+TEST_F (PresetLibraryTest, AFailedWriteSaysWhyAndKeepsTheCurrentKey)
 {
     // A folder (not empty, so it cannot simply be removed) where the file should go.
     write (folder.getChildFile ("Blocked.thpreset/keep.txt"), "x");
     // A file where a folder should go: the folder cannot be created.
     touch ("Plain.thpreset");
     ASSERT_TRUE (folder.getChildFile ("Plain").replaceWithText ("not a folder"));
+    library().setCurrentKey ("Plain");
 
-    library().savePreset ("Blocked");
-    EXPECT_EQ (library().currentKey(), "Blocked");
+    const auto blocked = library().savePreset ("Blocked");
+    EXPECT_EQ (blocked.getErrorMessage(), "is a folder");
+    EXPECT_EQ (library().currentKey(), "Plain");
     EXPECT_TRUE (folder.getChildFile ("Blocked.thpreset").isDirectory());
 
-    library().savePreset ("Plain/Inside");
-    EXPECT_EQ (library().currentKey(), "Plain/Inside");
+    const auto plain = library().savePreset ("Plain/Inside");
+    EXPECT_EQ (plain.getErrorMessage(), "its folder cannot be created");
+    // A name longer than the file system allows for one file.
+    const auto tooLong = library().savePreset (juce::String::repeatedString ("n", 300));
+    EXPECT_EQ (tooLong.getErrorMessage(), "file name too long");
+    EXPECT_EQ (library().currentKey(), "Plain");
     EXPECT_TRUE (folder.getChildFile ("Plain").existsAsFile());
     EXPECT_EQ (library().listPresets(), juce::StringArray ({ "Plain" }));
 }
@@ -342,11 +348,14 @@ TEST_P (KeyTraversal, DeletesNothing)
     expectSentinelsUntouched();
 }
 
-TEST_P (KeyTraversal, SavesNothingButTheKeyStillBecomesCurrent)
+TEST_P (KeyTraversal, SavesNothingAndKeepsTheCurrentKey)
 {
     const auto key = GetParam().key (folder);
-    library().savePreset (key);
-    EXPECT_EQ (library().currentKey(), key);
+    library().setCurrentKey ("Before");
+    const auto saved = library().savePreset (key);
+    EXPECT_TRUE (saved.failed()) << key;
+    EXPECT_TRUE (saved.getErrorMessage().isNotEmpty()) << key;
+    EXPECT_EQ (library().currentKey(), "Before");
     expectSentinelsUntouched();
     // Nothing new in the preset folder either (the sentinels there were made by the fixture).
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(), 4);

@@ -1,13 +1,20 @@
 #include "RenderTool.h"
 
+#include "definition/FileOutput.h"
 #include "export/ExportRules.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <iterator>
+#include <signal.h>
 #include <unistd.h>
+#include <utility>
 
 namespace render
 {
@@ -69,33 +76,145 @@ private:
     double lastDrawn = 0.0;
 };
 
+// The temporary files being written, so that Ctrl-C or a SIGTERM during a long render removes
+// them (and a kit folder the tool made) before the tool exits. Plain arrays: the handler may
+// only call what is safe in a signal handler.
+namespace interrupted
+{
+constexpr int slots = 16;
+char paths[slots][PATH_MAX];
+volatile std::sig_atomic_t used[slots];
+char madeFolder[PATH_MAX];
+volatile std::sig_atomic_t folderUsed = 0;
+
+extern "C" void onSignal (int signal)
+{
+    for (int i = 0; i < slots; ++i)
+        if (used[i] != 0)
+            ::unlink (paths[i]);
+    if (folderUsed != 0)
+        ::rmdir (madeFolder);   // only when empty
+    ::_exit (128 + signal);
+}
+
+void install()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset (&action.sa_mask);
+    for (int s : { SIGINT, SIGTERM, SIGHUP })
+        sigaction (s, &action, nullptr);
+}
+
+bool copyPath (char* to, const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    if (std::strlen (path) >= PATH_MAX)
+        return false;
+    std::strcpy (to, path);
+    return true;
+}
+
+int remember (const juce::File& file)
+{
+    for (int i = 0; i < slots; ++i)
+        if (used[i] == 0 && copyPath (paths[i], file))
+        {
+            used[i] = 1;
+            return i;
+        }
+    return -1;
+}
+
+void forget (int& slot)
+{
+    if (slot >= 0)
+        used[slot] = 0;
+    slot = -1;
+}
+
+void rememberFolder (const juce::File& folder) { folderUsed = copyPath (madeFolder, folder) ? 1 : 0; }
+void forgetFolder() { folderUsed = 0; }
+} // namespace interrupted
+
 // One stereo WAV being written: into a hidden temporary file beside the target, moved into place
-// only when complete, so a failed or interrupted render leaves no partial file.
+// only when complete, so a failed or interrupted render leaves no partial file. A target that
+// exists and is not a regular file (a device, a FIFO) is refused and left alone; a link to a
+// file is written through.
 struct OutputFile
 {
     OutputFile (const juce::File& file, int channel) : target (file), firstChannel (channel) {}
+    OutputFile (OutputFile&& other) noexcept
+        : target (other.target), firstChannel (other.firstChannel), file (std::move (other.file)),
+          writer (std::move (other.writer)), peak (other.peak), written (other.written), sampleRate (other.sampleRate),
+          slot (std::exchange (other.slot, -1))
+    {
+    }
+    OutputFile& operator= (OutputFile&& other) noexcept
+    {
+        if (this != &other)
+        {
+            release();
+            target = other.target;
+            firstChannel = other.firstChannel;
+            file = std::move (other.file);
+            writer = std::move (other.writer);
+            peak = other.peak;
+            written = other.written;
+            sampleRate = other.sampleRate;
+            slot = std::exchange (other.slot, -1);
+        }
+        return *this;
+    }
+    ~OutputFile() { release(); }
+
+    void release()
+    {
+        writer.reset();
+        file.reset();   // removes the temporary file unless it was moved into place
+        interrupted::forget (slot);
+    }
 
     juce::File target;
     int firstChannel = 0;
-    std::unique_ptr<juce::TemporaryFile> temp;
+    std::unique_ptr<thud::ReplacingFile> file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     float peak = 0.0f;
     juce::int64 written = 0;
     double sampleRate = 44100.0;
+    int slot = -1;
 
     Problem open (double rate)
     {
         sampleRate = rate;
-        if (target.isDirectory())
-            return Problem::make (exitBadOutput, "output is a folder, not a file: " + target.getFullPathName());
-        temp = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
-        auto stream = std::make_unique<juce::FileOutputStream> (temp->getFile(), 16384);
-        if (! stream->openedOk())
-            return Problem::make (exitBadOutput, "output cannot be written: " + target.getFullPathName());
+        const auto path = target.getFullPathName();
+        // (The framework's isDirectory also says yes for a socket.)
+        const auto refusal = thud::ReplacingFile::refusalFor (target);
+        if (refusal == thud::ReplacingFile::folderRefusal())
+            return Problem::make (exitBadOutput, "output is a folder, not a file: " + path);
+        if (refusal.isNotEmpty())
+            return Problem::make (exitBadOutput, "output exists and is not a regular file: " + path);
+        file = std::make_unique<thud::ReplacingFile> (target);
+        if (! file->open())
+            return Problem::make (exitBadOutput, "output cannot be written: " + path);
+        slot = interrupted::remember (file->temporaryFile());
+
+        // The writer owns and deletes the stream it is given; the checked stream stays with the
+        // ReplacingFile.
+        struct Forward final : juce::OutputStream
+        {
+            explicit Forward (juce::OutputStream& s) : to (s) {}
+            void flush() override { to.flush(); }
+            bool setPosition (juce::int64 p) override { return to.setPosition (p); }
+            juce::int64 getPosition() override { return to.getPosition(); }
+            bool write (const void* data, size_t bytes) override { return to.write (data, bytes); }
+            juce::OutputStream& to;
+        };
+        auto stream = std::make_unique<Forward> (file->stream());
         juce::WavAudioFormat wav;
         writer.reset (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
         if (writer == nullptr)
-            return Problem::make (exitBadOutput, "output cannot be written: " + target.getFullPathName());
+            return Problem::make (exitBadOutput, "output cannot be written: " + path);
         stream.release();   // the writer owns it now
         return {};
     }
@@ -105,20 +224,36 @@ struct OutputFile
         if (count <= 0)
             return {};
         const float* channels[] = { buffer.getReadPointer (firstChannel, start), buffer.getReadPointer (firstChannel + 1, start) };
-        if (! writer->writeFromFloatArrays (channels, 2, count))
-            return Problem::make (exitBadOutput, "writing failed: " + target.getFullPathName());
+        if (! writer->writeFromFloatArrays (channels, 2, count) || file->streamFailed())
+            return failure ("writing failed");
         peak = std::max ({ peak, buffer.getMagnitude (firstChannel, start, count), buffer.getMagnitude (firstChannel + 1, start, count) });
         written += count;
         return {};
     }
 
-    Problem finish()
+    // Every byte out and the file closed; it still waits beside its target.
+    Problem finishWriting()
     {
-        const bool flushed = writer->flush();
-        writer.reset();   // writes the final header and closes the file
-        if (! flushed || ! temp->overwriteTargetFileWithTemporary())
-            return Problem::make (exitBadOutput, "output cannot be written: " + target.getFullPathName());
+        writer.reset();   // writes the final header
+        if (! file->finishWriting())
+            return failure ("output cannot be written");
         return {};
+    }
+
+    Problem moveIntoPlace()
+    {
+        if (! file->moveIntoPlace())
+            return failure ("output cannot be written");
+        interrupted::forget (slot);
+        return {};
+    }
+
+    Problem failure (const juce::String& what)
+    {
+        // The system's reason has run its course once the temporary file is gone: say it.
+        const auto reason = file->error();
+        return Problem::make (exitBadOutput, what + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String()) + ": "
+                                                 + target.getFullPathName());
     }
 
     juce::String summary() const
@@ -310,14 +445,59 @@ juce::File stemFile (const juce::File& output, const juce::String& busName)
     return output.getSiblingFile (output.getFileNameWithoutExtension() + " - " + busName + ".wav");
 }
 
+// All files finished before any replaces its target, so a failure leaves none of them.
 Problem finishAll (std::vector<OutputFile>& outputs, bool quiet)
 {
     for (auto& o : outputs)
-        if (auto problem = o.finish(); problem.failed())
+        if (auto problem = o.finishWriting(); problem.failed())
+            return problem;
+    for (auto& o : outputs)
+        if (auto problem = o.moveIntoPlace(); problem.failed())
             return problem;
     if (! quiet)
         for (const auto& o : outputs)
             std::cout << o.summary() << std::endl;
+    return {};
+}
+
+// Gives the hosted instance the note map the kit's notes expect (36, 38, 39, 42, 46 for the five
+// sounds, Keys off) through its own state, so the kit plays the five sounds whatever note
+// layout the user has saved as the default. A state without PARAM children leaves every
+// parameter as it is.
+Problem useKitNoteMap (Plugin& plugin)
+{
+    auto& p = *plugin.instance;
+    juce::MemoryBlock hostState;
+    p.getStateInformation (hostState);
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (head == nullptr)
+        return Problem::make (exitRenderFailed, "the plug-in's state could not be read");
+
+    juce::XmlElement ours ("Thudwork");
+    auto* notes = ours.createNewChildElement ("NOTES");
+    notes->setAttribute ("keysPad", -1);
+    notes->setAttribute ("keysLow", 60);
+    notes->setAttribute ("keysHigh", 84);
+    notes->setAttribute ("keysRoot", 60);
+    for (int s = 0; s < (int) std::size (kitNotes); ++s)
+    {
+        auto* note = notes->createNewChildElement ("NOTE");
+        note->setAttribute ("note", kitNotes[s]);
+        note->setAttribute ("pad", s);
+        note->setAttribute ("variant", 0);
+        note->setAttribute ("semitones", 0);
+    }
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (ours, block);
+
+    auto* component = head->getChildByName ("IComponent");
+    if (component == nullptr)
+        return Problem::make (exitRenderFailed, "the plug-in's state could not be read");
+    component->deleteAllTextElements();
+    component->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*head, changed);
+    p.setStateInformation (changed.getData(), (int) changed.getSize());
     return {};
 }
 
@@ -344,10 +524,12 @@ int runRender (const RenderJob& job)
         bool keep = false;
         ~MadeFolder()
         {
+            interrupted::forgetFolder();
             if (! keep && folder != juce::File() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                 folder.deleteFile();
         }
     } madeKitFolder;
+    interrupted::install();
 
     std::vector<OutputFile> mixFiles, kitFiles;
     if (wantMix)
@@ -374,6 +556,7 @@ int runRender (const RenderJob& job)
             if (! o.kitFolder.createDirectory())
                 return fail (Problem::make (exitBadOutput, "kit folder cannot be created: " + o.kitFolder.getFullPathName()));
             madeKitFolder.folder = o.kitFolder;
+            interrupted::rememberFolder (o.kitFolder);
         }
         for (const char* sound : { "Kick", "Snare", "Clap", "Closed Hat", "Open Hat" })
             kitFiles.emplace_back (o.kitFolder.getChildFile (thud::exportFileName (job.presetName, sound)), 0);
@@ -419,9 +602,13 @@ int runRender (const RenderJob& job)
             assignments.push_back ({ index, 0.0f, "--export-kit" });
         if (auto problem = setOutputs (plugin, false); problem.failed())
             return fail (problem);
+        if (auto problem = useKitNoteMap (plugin); problem.failed())
+            return fail (problem);
         if (auto problem = applyAssignments (plugin, assignments); problem.failed())
             return fail (problem);
 
+        // All five are rendered and written beside their targets first; only then do they
+        // replace them, so a kit is written whole or not at all.
         for (size_t s = 0; s < kitFiles.size(); ++s)
         {
             restart (plugin, kitRate, kitBlock);
@@ -429,12 +616,13 @@ int runRender (const RenderJob& job)
                                                   { 0, juce::MidiMessage::noteOff (10, kitNotes[s]) } };
             std::vector<OutputFile> one;
             one.push_back (std::move (kitFiles[s]));
-            if (auto problem = renderScore (plugin, hit, kitRate, kitBlock, one, progress, one[0].target.getFileName());
-                problem.failed())
-                return fail (problem);
-            if (auto problem = finishAll (one, o.quiet); problem.failed())
+            const auto problem = renderScore (plugin, hit, kitRate, kitBlock, one, progress, one[0].target.getFileName());
+            kitFiles[s] = std::move (one[0]);
+            if (problem.failed())
                 return fail (problem);
         }
+        if (auto problem = finishAll (kitFiles, o.quiet); problem.failed())
+            return fail (problem);
     }
 
     plugin.instance.reset();

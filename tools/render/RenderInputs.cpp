@@ -1,6 +1,9 @@
 #include "RenderTool.h"
 
+#include "MidiReader.h"
+
 #include "definition/ParameterCatalogue.h"
+#include "definition/XmlInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,8 @@ namespace render
 namespace
 {
 constexpr double longestScoreSeconds = 3600.0;   // a longer MIDI file is taken as broken
+// Four bytes a note at the least: four million notes. A larger file is not a score to render.
+constexpr juce::int64 largestMidiFileBytes = 16 << 20;
 
 bool parseNumber (const juce::String& text, float& value)
 {
@@ -109,18 +114,25 @@ Problem parseAssignment (const juce::String& text, Assignment& result)
 Problem readPreset (const juce::File& file, std::vector<Assignment>& result)
 {
     const auto path = file.getFullPathName();
-    if (file.isDirectory())
-        return Problem::make (exitBadInput, "preset file is a folder: " + path);
-    if (! file.existsAsFile())
-        return Problem::make (exitBadInput, "preset file not found: " + path);
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return Problem::make (exitBadInput, "preset file cannot be read: " + path);
-
-    const auto xml = juce::parseXML (in.readEntireStreamAsString());
-    if (xml == nullptr)
-        return Problem::make (exitBadInput, "preset file is not valid XML: " + path);
+    // The plug-in's own guarded reader, with the bounds of its documents.
+    const auto read = thud::readOutsideXmlFile (file, thud::documentLimits);
+    using P = thud::OutsideXmlFile::Problem;
+    switch (read.problem)
+    {
+        case P::none: break;
+        case P::isFolder: return Problem::make (exitBadInput, "preset file is a folder: " + path);
+        case P::missing: return Problem::make (exitBadInput, "preset file not found: " + path);
+        case P::unreadable: return Problem::make (exitBadInput, "preset file cannot be read: " + path);
+        case P::tooLarge:
+            return Problem::make (exitBadInput, "preset file is not a preset (" + thud::describeRefusal (thud::XmlRefusal::tooLarge, thud::documentLimits)
+                                                    + "): " + path);
+        case P::refused:
+            if (read.refusal == thud::XmlRefusal::malformed)
+                return Problem::make (exitBadInput, "preset file is not valid XML: " + path);
+            return Problem::make (exitBadInput, "preset file is not a preset (" + thud::describeRefusal (read.refusal, thud::documentLimits)
+                                                    + "): " + path);
+    }
+    const auto& xml = read.xml;
     if (! xml->getTagName().equalsIgnoreCase ("Thudwork"))
         return Problem::make (exitBadInput, "not a Thudwork preset (its root element is <" + xml->getTagName() + ">): " + path);
 
@@ -148,38 +160,35 @@ Problem readMidiFile (const juce::File& file, double sampleRate, Score& score)
         return Problem::make (exitBadInput, "MIDI file is a folder: " + path);
     if (! file.existsAsFile())
         return Problem::make (exitBadInput, "MIDI file not found: " + path);
+    if (file.getSize() > largestMidiFileBytes)
+        return Problem::make (exitBadInput, "MIDI file is larger than " + juce::String (largestMidiFileBytes >> 20) + " MB: " + path);
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return Problem::make (exitBadInput, "MIDI file cannot be read: " + path);
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) largestMidiFileBytes + 1);
+    if ((juce::int64) bytes.getSize() > largestMidiFileBytes)
+        return Problem::make (exitBadInput, "MIDI file is larger than " + juce::String (largestMidiFileBytes >> 20) + " MB: " + path);
 
-    juce::MidiFile midi;
-    if (! midi.readFrom (in, true))
-        return Problem::make (exitBadInput, "not a standard MIDI file: " + path);
-
-    // Tick times become seconds through the file's own tempo map (or its SMPTE time base).
-    midi.convertTimestampTicksToSeconds();
-
-    juce::MidiMessageSequence all;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        all.addSequence (*midi.getTrack (t), 0.0);
-    all.sort();
+    std::vector<MidiFileEvent> events;
+    const auto error = readStandardMidi (bytes.getData(), bytes.getSize(), events);
+    if (error == notAMidiFile())
+        return Problem::make (exitBadInput, juce::String (notAMidiFile()) + ": " + path);
+    if (error.isNotEmpty())
+        return Problem::make (exitBadInput, "MIDI file has " + error + ": " + path);
 
     score.events.clear();
+    score.events.reserve (events.size());
     score.description = path;
-    for (const auto* holder : all)
+    for (const auto& e : events)
     {
-        const auto& m = holder->message;
-        if (m.isMetaEvent() || m.isSysEx())
-            continue;
-        const double seconds = m.getTimeStamp();
-        if (! std::isfinite (seconds) || seconds < 0.0 || seconds > longestScoreSeconds)
+        if (! std::isfinite (e.seconds) || e.seconds < 0.0 || e.seconds > longestScoreSeconds)
             return Problem::make (exitBadInput, "MIDI file has an event beyond one hour (at "
-                                                    + juce::String (seconds, 1) + " s): " + path);
-        score.events.push_back ({ (juce::int64) std::llround (seconds * sampleRate), m });
+                                                    + juce::String (e.seconds, 1) + " s): " + path);
+        score.events.push_back ({ (juce::int64) std::llround (e.seconds * sampleRate), e.message });
     }
-    std::stable_sort (score.events.begin(), score.events.end(),
-                      [] (const TimedMessage& a, const TimedMessage& b) { return a.sample < b.sample; });
+    // Already in time order; the samples keep it.
     return {};
 }
 

@@ -39,14 +39,17 @@ juce::String usageText()
            "  --stems                turn on every own output and write one file per output:\n"
            "                         \"<base> - Main.wav\", \"<base> - Kick.wav\", ... \"<base> - Reverb.wav\"\n"
            "  --export-kit DIR       write the five single hits as the plug-in's kit export does:\n"
-           "                         \"<preset> - <sound>.wav\", 44.1 kHz, velocity 1.0, Living off\n"
+           "                         \"<preset> - <sound>.wav\", 44.1 kHz, velocity 1.0, Living off,\n"
+           "                         whatever note layout is saved; all five files or none\n"
            "  --plugin PATH          the Thudwork.vst3 bundle (default ~/.vst3/Thudwork.vst3)\n"
            "  --progress             always draw the progress bar (by default only on a terminal)\n"
            "  --quiet                print nothing but errors\n"
            "  -h, --help             this text\n"
            "\n"
            "Exit codes: 0 written, 1 render failed, 2 bad option, 3 bad MIDI or preset file,\n"
-           "4 unknown parameter or value out of range, 5 output not writable, 6 no plug-in.\n";
+           "4 unknown parameter or value out of range, 5 output not writable, 6 no plug-in,\n"
+           "130 or 143 interrupted (Ctrl-C, SIGTERM). Every file is written whole or not at all;\n"
+           "an existing device, FIFO or socket is never written to.\n";
 }
 
 Problem parseArguments (const juce::StringArray& args, Options& options)
