@@ -94,7 +94,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
     addAndMakeVisible (exportButton);
     addAndMakeVisible (exportKitButton);
 
-    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); });
+    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); },
+                                           [this] { exports->prepareDragRender (selectedSound); });
     dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/Quillmoor/"
                           + description.productName + "/Exports)");
     addAndMakeVisible (*dragTile);
@@ -140,9 +141,6 @@ void KitEditor::resized()
     if (dragTile != nullptr)
         dragTile->setBounds (l.dragTile);
     statusLabel.setBounds (l.statusLabel);
-
-    // The wave view's columns follow its width.
-    lastParameterSignature = -1.0;
 }
 
 void KitEditor::paint (juce::Graphics& g)
@@ -265,8 +263,10 @@ void KitEditor::timerCallback()
     {
         lastParameterSignature = signature;
         lastRenderedSound = selectedSound;
-        rebuildWaveView();
+        const auto& sound = sounds[(size_t) selectedSound];
+        waveView->requestRender (kit.currentValues(), selectedSound, sound.name, sound.colour);
     }
+    waveView->collectFinishedRender();
 }
 
 void KitEditor::refreshNoteTexts()
@@ -306,14 +306,6 @@ double KitEditor::parameterSignature() const
         k += 1.0;
     }
     return sum;
-}
-
-void KitEditor::rebuildWaveView()
-{
-    // Each rebuild renders the selected sound offline twice (with and without the reverb) and
-    // hands the wave view its columns; the count lets tests see that an idle tick renders nothing.
-    ++waveViewRebuilds;
-    waveView->rebuild (kit, selectedSound);
 }
 
 juce::File KitEditor::makeDragFile()

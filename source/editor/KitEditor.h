@@ -56,7 +56,7 @@ public:
     static Layout layoutFor (int width, int soundCount, int padColumns);
     static int padRows (int soundCount, int padColumns);
 
-    // For the tests and for the components that attach to the frame later.
+    // The children, for tests and for code that drives the editor from outside.
     int getSelectedSound() const noexcept { return selectedSound; }
     int getNumPads() const noexcept { return pads.size(); }
     Pad& getPad (int i) const { return *pads[i]; }
@@ -69,12 +69,11 @@ public:
     juce::TextButton& getExportButton() noexcept { return exportButton; }
     juce::TextButton& getExportKitButton() noexcept { return exportKitButton; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
-    // How often the wave view's data has been asked to be rebuilt (a rebuild renders offline).
-    int getWaveViewRebuildCount() const noexcept { return waveViewRebuilds; }
+    ExportActions& getExportActions() const noexcept { return *exports; }
+    WaveView& getWaveView() const noexcept { return *waveView; }
 
 private:
     double parameterSignature() const;
-    void rebuildWaveView();
     void refreshNoteTexts();
 
     // The popups of the two header buttons. Each click makes a fresh popup and hands it to an
@@ -106,7 +105,6 @@ private:
     int64_t lastChangeCount = -1;
     int lastLearnTarget = -2;
     int lastRenderedSound = -1;
-    int waveViewRebuilds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)
 };

@@ -1,7 +1,6 @@
 #include "processor/KitProcessor.h"
 
 #include "editor/KitEditor.h"
-#include "export/OfflineRender.h"
 
 #include <cmath>
 
@@ -141,13 +140,16 @@ juce::String KitProcessor::busName (int index)
     return index >= 0 && index < (int) sounds.size() ? sounds[(size_t) index].name : juce::String ("Reverb");
 }
 
-juce::AudioBuffer<float> KitProcessor::renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds)
+std::array<float, numParameters> KitProcessor::currentValues() const
 {
-    auto offline = description->engineFactory (offlineRenderSeed);
-    offline->updateParameters (parameters);
-    offline->reverbBus.enabled = withReverb ? 1 : 0;
-    const float outputDb = outputParam->load (std::memory_order_relaxed);
-    return renderOffline (*offline, sound, sampleRate, outputDb, maxSeconds);
+    std::array<float, numParameters> values {};
+    const auto& specs = parameterSpecs();
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto* value = parameters.getRawParameterValue (specs[i].id);
+        values[i] = value != nullptr ? value->load (std::memory_order_relaxed) : specs[i].defaultValue;
+    }
+    return values;
 }
 
 void KitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

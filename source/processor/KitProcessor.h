@@ -67,10 +67,9 @@ public:
     // that approaches but never reaches full scale.
     static float softClip (float x) noexcept;
 
-    // Any thread but the audio thread (the exports and the wave view call it on the message
-    // thread): one hit of a sound at velocity 1.0 with Living off, rendered on a private engine
-    // from the current parameters with the fixed offline seed. The live engine is not touched.
-    juce::AudioBuffer<float> renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds);
+    // Message thread: every parameter's current value in real units, indexed by ParamIndex, for
+    // renders that run elsewhere on a copy.
+    std::array<float, numParameters> currentValues() const;
 
     // Current sample rate as prepared by the host (48000 until then).
     double preparedSampleRate() const noexcept { return currentSampleRate; }
