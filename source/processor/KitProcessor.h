@@ -71,6 +71,11 @@ public:
     // renders that run elsewhere on a copy.
     std::array<float, numParameters> currentValues() const;
 
+    // The editor's size in per cent of its logical size (75 to 200), saved with the project as
+    // the state's editorScale attribute; 0 while neither an editor nor a restored state set one.
+    // Written and read by the message thread and by setStateInformation.
+    std::atomic<int> editorScalePercent { 0 };
+
     // Current sample rate as prepared by the host (48000 until then).
     double preparedSampleRate() const noexcept { return currentSampleRate; }
 
