@@ -130,6 +130,7 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
                                  juce::roundToInt (logicalHeight * percentage / 100.0));
     };
     const auto smallest = scaled (editorSettings::minimumPercent), largest = scaled (editorSettings::maximumPercent);
+    const juce::ScopedValueSetter<bool> opening (sizingItself, true);
     setResizable (true, true);
     setResizeLimits (smallest.x, smallest.y, largest.x, largest.y);
     if (auto* constrainer = getConstrainer())
@@ -164,6 +165,7 @@ void KitEditor::resized()
     for (int i = 0; i < pads.size(); ++i)
         pads[i]->setBounds (l.pads[(size_t) i]);
     waveView->setBounds (l.waveView);   // bins its finished render again; renders nothing
+    waveView->setPixelScale ((float) getScale());
     for (auto* page : soundPages)
         page->setBounds (l.soundPage);
     reverbPage->setBounds (l.reverbPage);
@@ -174,7 +176,9 @@ void KitEditor::resized()
 
     const int percent = juce::jlimit (editorSettings::minimumPercent, editorSettings::maximumPercent,
                                       juce::roundToInt (getScale() * 100.0));
-    if (percent != appliedScalePercent)
+    if (sizingItself)
+        appliedScalePercent = percent;
+    else if (percent != appliedScalePercent)
     {
         appliedScalePercent = percent;
         kit.editorScalePercent.store (percent);
@@ -195,6 +199,7 @@ void KitEditor::followScale()
     const int stored = kit.editorScalePercent.load();
     if (stored > 0 && stored != appliedScalePercent)
     {
+        const juce::ScopedValueSetter<bool> following (sizingItself, true);
         appliedScalePercent = stored;
         setScale (stored / 100.0);
     }

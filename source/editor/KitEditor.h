@@ -136,6 +136,7 @@ private:
     int lastRenderedSound = -1;
     int appliedScalePercent = 0;        // what the editor last set or followed in the processor
     bool userDefaultPending = false;    // a user resize not yet written as the default
+    bool sizingItself = false;          // a size the editor sets (opening, a restored state) is no user choice
     juce::uint32 lastResizeMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)

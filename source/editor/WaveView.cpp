@@ -126,9 +126,19 @@ void WaveView::resized()
         binColumns();
 }
 
+void WaveView::setPixelScale (float scale)
+{
+    const float s = std::max (0.1f, scale);
+    if (s == pixelScale)
+        return;
+    pixelScale = s;
+    if (shownRender != nullptr)
+        binColumns();
+}
+
 void WaveView::binColumns()
 {
-    const int64_t n = std::max (1, getWidth() - 24);
+    const int64_t n = std::max (1, juce::roundToInt ((float) (getWidth() - 24) * pixelScale));
     columns.assign ((size_t) n, { 0.0f, 0.0f });
 
     const auto& wet = *shownRender;
@@ -190,7 +200,7 @@ void WaveView::paint (juce::Graphics& g)
         const float x = (float) plotX + (float) i * (float) pw / (float) n;
         const float top = centre - juce::jlimit (-1.0f, 1.0f, columns[i].second) * half;
         const float bottom = centre - juce::jlimit (-1.0f, 1.0f, columns[i].first) * half;
-        g.fillRect (juce::Rectangle<float> (x, top, 1.2f, std::max (1.0f, bottom - top)));
+        g.fillRect (juce::Rectangle<float> (x, top, 1.2f / pixelScale, std::max (1.0f / pixelScale, bottom - top)));
     }
 
     g.setColour (juce::Colour (colour));

@@ -46,6 +46,11 @@ public:
     // True from a request until its render has been shown.
     bool isRenderPending() const noexcept { return shownRequest != lastRequest; }
 
+    // How many device pixels one logical pixel of the view covers (the editor's size): the plot
+    // gets one column per device pixel, binned again from the finished render, so it stays as
+    // fine as the screen at every size.
+    void setPixelScale (float scale);
+
     // Fills every figure from a wet render and the dry render's length, and keeps the render so
     // that a resize can bin it again.
     void showRenders (const juce::AudioBuffer<float>& wet, int drySamples, const juce::String& soundName,
@@ -93,6 +98,7 @@ private:
     double wetMs = 0.0;
     float peakDb = -100.0f;
     int64_t shownSamples = 0;
+    float pixelScale = 1.0f;
     std::shared_ptr<const juce::AudioBuffer<float>> shownRender;
 
     // Requests are numbered from 1; the render thread abandons a render once a newer number exists.
