@@ -40,7 +40,7 @@ void ExportActions::runInBackground (std::function<void()> job)
 
 void ExportActions::onMessageThread (std::function<void()> f)
 {
-    std::weak_ptr<bool> token = alive;
+    std::weak_ptr<bool> token = aliveToken;
     juce::MessageManager::callAsync ([token, f = std::move (f)]
     {
         if (! token.expired())

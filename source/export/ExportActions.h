@@ -106,7 +106,9 @@ private:
 
     DragRender drag;   // message thread only
     // Lives as long as this object; results posted from the background thread check it first.
+    // The background thread only copies the token, which never changes, never `alive` itself.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    const std::weak_ptr<bool> aliveToken = alive;
     std::atomic<bool> closing { false };   // tells a kit export in progress to stop between sounds
     std::atomic<int> runningJobs { 0 };
     // Last, so that it finishes its job before anything the job touches goes.
