@@ -94,7 +94,8 @@ private:
 
     void follow()
     {
-        setSize (juce::roundToInt ((float) popup.getWidth() * scale), juce::roundToInt ((float) popup.getHeight() * scale));
+        // The transformed bounds, rounded outwards, so the popup never overhangs its holder.
+        setSize (popup.getBoundsInParent().getRight(), popup.getBoundsInParent().getBottom());
     }
 
     juce::Component& popup;
