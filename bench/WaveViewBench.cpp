@@ -135,6 +135,37 @@ void waveRenderLongestTail (benchmark::State& state)
     dragAndRender (state, processor, 0);
 }
 
+// The same drag rendered the way a rebuild did before the single pass: the dry render (only for
+// its length) and then the wet one, for the ratio to waveRenderLongestTail.
+void twoRendersLongestTail (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    thud::KitProcessor processor;
+    applyLongestTail (processor);
+    auto* knob = processor.getParameters().getParameter (decayKnob (0));
+    const float base = knob->getValue();
+    std::vector<double> times;
+    int tick = 0;
+    for (auto _ : state)
+    {
+        nudge (*knob, base, tick++);
+        const auto values = processor.currentValues();
+        const auto start = std::chrono::steady_clock::now();
+        const int dry = thud::renderSound (values, 0, 44100.0, false, 10.0).getNumSamples();
+        const auto wet = thud::renderSound (values, 0, 44100.0, true, 10.0);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (dry);
+        benchmark::DoNotOptimize (wet.getReadPointer (0));
+        times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+    }
+    if (times.size() < 2)
+        return;
+    std::vector<double> drag (times.begin() + 1, times.end());
+    std::sort (drag.begin(), drag.end());
+    state.counters["median_ms"] = drag[drag.size() / 2];
+    state.counters["worst_ms"] = drag.back();
+}
+
 void messageThreadStall (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -187,4 +218,5 @@ void messageThreadStall (benchmark::State& state)
 BENCHMARK (waveRenderDefaults)->DenseRange (0, 4)->ArgName ("sound")->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
 BENCHMARK (waveRenderHeaviestFactoryPreset)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
 BENCHMARK (waveRenderLongestTail)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
+BENCHMARK (twoRendersLongestTail)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
 BENCHMARK (messageThreadStall)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
