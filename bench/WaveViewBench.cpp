@@ -135,8 +135,8 @@ void waveRenderLongestTail (benchmark::State& state)
     dragAndRender (state, processor, 0);
 }
 
-// The same drag rendered the way a rebuild did before the single pass: the dry render (only for
-// its length) and then the wet one, for the ratio to waveRenderLongestTail.
+// The same drag with two separate renders, the dry one (only for its length) and the wet one:
+// what the single pass saves, as the ratio to waveRenderLongestTail.
 void twoRendersLongestTail (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
