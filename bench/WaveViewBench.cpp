@@ -8,6 +8,7 @@
 //   message-thread work the editor does then); swaps, the number of finished renders shown.
 #include "editor/KitEditor.h"
 #include "editor/WaveView.h"
+#include "export/ExportActions.h"
 #include "export/SoundRender.h"
 #include "processor/KitProcessor.h"
 
@@ -166,6 +167,32 @@ void twoRendersLongestTail (benchmark::State& state)
     state.counters["worst_ms"] = drag.back();
 }
 
+// The message thread's part of a drag on the longest-tail settings: once the render the press
+// started has finished, writing it as the drag's WAV file (12 s, 24-bit stereo at most).
+// Counter write_ms: the longest makeDragFile call.
+void dragStartLongestTail (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    thud::KitProcessor processor;
+    applyLongestTail (processor);
+    thud::ExportActions actions (processor, [] (const juce::String&, bool) {});
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        actions.prepareDragRender (0);
+        for (int i = 0; i < 1000 && actions.isBusy(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        const auto start = std::chrono::steady_clock::now();
+        const auto file = actions.makeDragFile (0);
+        const auto end = std::chrono::steady_clock::now();
+        if (! file.existsAsFile())
+            state.SkipWithError ("no drag file was written");
+        longest = std::max (longest, std::chrono::duration<double, std::milli> (end - start).count());
+    }
+    state.counters["write_ms"] = longest;
+}
+
 void messageThreadStall (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -219,4 +246,5 @@ BENCHMARK (waveRenderDefaults)->DenseRange (0, 4)->ArgName ("sound")->Iterations
 BENCHMARK (waveRenderHeaviestFactoryPreset)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
 BENCHMARK (waveRenderLongestTail)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
 BENCHMARK (twoRendersLongestTail)->Iterations (dragTicks)->Unit (benchmark::kMillisecond);
+BENCHMARK (dragStartLongestTail)->Iterations (10)->Unit (benchmark::kMillisecond);
 BENCHMARK (messageThreadStall)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
