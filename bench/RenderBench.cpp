@@ -2,6 +2,7 @@
 // reverb on and off, after every parameter change; the exports render one per sound), and of the
 // shared reverb per sample.
 #include "engine/ParameterSnapshot.h"
+#include "export/SoundRender.h"
 #include "engine/ReverbBus.h"
 #include "processor/KitProcessor.h"
 
@@ -22,7 +23,7 @@ void renderSound (benchmark::State& state)
     int length = 0;
     for (auto _ : state)
     {
-        const auto result = processor.renderSound (sound, 44100.0, withReverb, 12.0);
+        const auto result = thud::renderSound (processor.currentValues(), sound, 44100.0, withReverb, 12.0);
         length = result.getNumSamples();
         benchmark::DoNotOptimize (result.getReadPointer (0));
     }

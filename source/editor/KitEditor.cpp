@@ -1,5 +1,6 @@
 #include "editor/KitEditor.h"
 
+#include "editor/EditorSettings.h"
 #include "editor/NotesPopup.h"
 #include "editor/NoteTexts.h"
 #include "editor/OutputsPopup.h"
@@ -41,6 +42,10 @@ KitEditor::Layout KitEditor::layoutFor (int width, int soundCount, int padColumn
     l.statusLabel = { 556, R + 574, W - 576, 20 };
     l.separatorY = R + 462;
     l.exportTitleY = R + 472;
+    l.title = { 20, 12, 300, 30 };
+    l.maker = { W - 220, 4, 200, 16 };
+    l.separator = { 20, l.separatorY, std::max (0, W - 40), 1 };
+    l.exportTitle = { 560, l.exportTitleY, 200, 14 };
     return l;
 }
 
@@ -51,17 +56,18 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
     auto& tree = kit.getParameters();
 
     setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (content);
 
     presetBar = std::make_unique<PresetBar> (&kit.getPresetLibrary(), kit);
-    addAndMakeVisible (*presetBar);
+    content.addAndMakeVisible (*presetBar);
 
     outputsButton.setTooltip ("Send " + word + "s (and the reverb) to their own outputs, for separate DAW mixer tracks");
     outputsButton.onClick = [this] { launchPopup (createOutputsPopup(), outputsButton); };
-    addAndMakeVisible (outputsButton);
+    content.addAndMakeVisible (outputsButton);
 
     notesButton.setTooltip ("Which notes play which sound: Keys mode (one sound in tune across the keyboard) and note learn");
     notesButton.onClick = [this] { launchPopup (createNotesPopup(), notesButton); };
-    addAndMakeVisible (notesButton);
+    content.addAndMakeVisible (notesButton);
 
     for (int i = 0; i < (int) description.sounds.size(); ++i)
     {
@@ -72,104 +78,165 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
                 selectSound (s);
             },
             [this] (int s) { kit.requestPadRelease (s); }));
-        addAndMakeVisible (*pad);
+        content.addAndMakeVisible (*pad);
         // Hits from before the editor opened must not flash.
         lastHitCounts.push_back (kit.hitCount (i));
     }
 
     waveView = std::make_unique<WaveView>();
-    addAndMakeVisible (*waveView);
+    content.addAndMakeVisible (*waveView);
 
     for (const auto& definition : description.pages)
-        addChildComponent (soundPages.add (std::make_unique<ControlPage> (tree, definition, definition.accentColour)));
+        content.addChildComponent (soundPages.add (std::make_unique<ControlPage> (tree, definition, definition.accentColour)));
 
     reverbPage = std::make_unique<ControlPage> (tree, makeReverbPage(), palette::accentViolet);
-    addAndMakeVisible (*reverbPage);
+    content.addAndMakeVisible (*reverbPage);
 
     exportButton.setTooltip ("Save the selected " + word + " as a WAV file (24-bit, 44.1 kHz, Living off)");
     exportKitButton.setTooltip ("Save every " + word + " as a WAV file into a folder you choose");
     exports = std::make_unique<ExportActions> (kit, [this] (const juce::String& text, bool isError) { setStatus (text, isError); });
     exportButton.onClick = [this] { exports->exportSound (selectedSound); };
     exportKitButton.onClick = [this] { exports->exportKit(); };
-    addAndMakeVisible (exportButton);
-    addAndMakeVisible (exportKitButton);
+    content.addAndMakeVisible (exportButton);
+    content.addAndMakeVisible (exportKitButton);
 
-    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); });
+    dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); },
+                                           [this] { exports->prepareDragRender (selectedSound); });
     dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/Quillmoor/"
                           + description.productName + "/Exports)");
-    addAndMakeVisible (*dragTile);
+    content.addAndMakeVisible (*dragTile);
 
     statusLabel.setFont (juce::Font (11.0f));
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (palette::textDim));
-    addAndMakeVisible (statusLabel);
+    content.addAndMakeVisible (statusLabel);
     statusLabel.setText ("Exports: " + exportsFolder().getFullPathName(), juce::dontSendNotification);
 
     selectSound (0);
 
     const int rows = padRows ((int) description.sounds.size(), description.padColumns);
-    setSize (1100, 618 + 82 * rows);
+    logicalHeight = 618 + 82 * rows;
+
+    // The project's size, else the user's default, else the logical size.
+    int percent = kit.editorScalePercent.load();
+    if (percent <= 0)
+        percent = editorSettings::loadDefaultPercent();
+    if (percent <= 0)
+        percent = 100;
+    appliedScalePercent = percent;
+
+    const auto scaled = [this] (int percentage) {
+        return juce::Point<int> (juce::roundToInt (logicalWidth * percentage / 100.0),
+                                 juce::roundToInt (logicalHeight * percentage / 100.0));
+    };
+    const auto smallest = scaled (editorSettings::minimumPercent), largest = scaled (editorSettings::maximumPercent);
+    const juce::ScopedValueSetter<bool> opening (sizingItself, true);
+    setResizable (true, true);
+    setResizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio ((double) logicalWidth / (double) logicalHeight);
+    const auto size = scaled (percent);
+    setSize (size.x, size.y);
     startTimer (33);
 }
 
 KitEditor::~KitEditor()
 {
     stopTimer();
+    if (userDefaultPending)
+        editorSettings::saveDefaultPercent (appliedScalePercent);
     // The look and feel is a member, gone before the base component: detach it first.
     setLookAndFeel (nullptr);
 }
 
 void KitEditor::resized()
 {
-    const auto& description = kit.getDescription();
-    const auto l = layoutFor (getWidth(), (int) description.sounds.size(), description.padColumns);
+    if (presetBar == nullptr)
+        return;   // the resize limits are set before the first size
 
-    if (presetBar != nullptr)
-        presetBar->setBounds (l.presetBar);
+    content.setTransform (juce::AffineTransform::scale ((float) getScale()));
+    content.setBounds (0, 0, logicalWidth, logicalHeight);
+
+    const auto& description = kit.getDescription();
+    const auto l = layoutFor (logicalWidth, (int) description.sounds.size(), description.padColumns);
+    presetBar->setBounds (l.presetBar);
     outputsButton.setBounds (l.outputsButton);
     notesButton.setBounds (l.notesButton);
     for (int i = 0; i < pads.size(); ++i)
         pads[i]->setBounds (l.pads[(size_t) i]);
-    if (waveView != nullptr)
-        waveView->setBounds (l.waveView);
+    waveView->setBounds (l.waveView);   // bins its finished render again; renders nothing
+    waveView->setPixelScale ((float) getScale());
     for (auto* page : soundPages)
         page->setBounds (l.soundPage);
     reverbPage->setBounds (l.reverbPage);
     exportButton.setBounds (l.exportButton);
     exportKitButton.setBounds (l.exportKitButton);
-    if (dragTile != nullptr)
-        dragTile->setBounds (l.dragTile);
+    dragTile->setBounds (l.dragTile);
     statusLabel.setBounds (l.statusLabel);
 
-    // The wave view's columns follow its width.
-    lastParameterSignature = -1.0;
+    const int percent = juce::jlimit (editorSettings::minimumPercent, editorSettings::maximumPercent,
+                                      juce::roundToInt (getScale() * 100.0));
+    if (sizingItself)
+        appliedScalePercent = percent;
+    else if (percent != appliedScalePercent)
+    {
+        appliedScalePercent = percent;
+        kit.editorScalePercent.store (percent);
+        userDefaultPending = true;
+        lastResizeMs = juce::Time::getMillisecondCounter();
+    }
+}
+
+void KitEditor::setScale (double scale)
+{
+    const double s = juce::jlimit (editorSettings::minimumPercent / 100.0, editorSettings::maximumPercent / 100.0, scale);
+    setSize (juce::roundToInt (logicalWidth * s), juce::roundToInt (logicalHeight * s));
+}
+
+void KitEditor::followScale()
+{
+    // A state restored while the editor is open may bring another size.
+    const int stored = kit.editorScalePercent.load();
+    if (stored > 0 && stored != appliedScalePercent)
+    {
+        const juce::ScopedValueSetter<bool> following (sizingItself, true);
+        appliedScalePercent = stored;
+        setScale (stored / 100.0);
+    }
+
+    // A drag of the resizer changes the size many times; the default is written once it rests.
+    if (userDefaultPending && juce::Time::getMillisecondCounter() - lastResizeMs > 500)
+    {
+        userDefaultPending = false;
+        editorSettings::saveDefaultPercent (appliedScalePercent);
+    }
 }
 
 void KitEditor::paint (juce::Graphics& g)
 {
     const auto& description = kit.getDescription();
-    const int W = getWidth();
-    const int R = 82 * padRows ((int) description.sounds.size(), description.padColumns);
+    const auto l = layoutFor (logicalWidth, (int) description.sounds.size(), description.padColumns);
 
     g.fillAll (juce::Colour (palette::background));
+    g.addTransform (juce::AffineTransform::scale ((float) getScale()));
 
     g.setColour (juce::Colour (palette::text));
     g.setFont (juce::Font (22.0f, juce::Font::bold));
-    g.drawText (description.productName, 20, 12, 300, 30, juce::Justification::centredLeft, true);
+    g.drawText (description.productName, l.title, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (palette::textDim));
     g.setFont (juce::Font (11.0f));
-    g.drawText ("Quillmoor", W - 220, 4, 200, 16, juce::Justification::centredRight, true);
+    g.drawText ("Quillmoor", l.maker, juce::Justification::centredRight, true);
 
-    if (W - 20 > 20)
+    if (! l.separator.isEmpty())
     {
         g.setColour (juce::Colour (palette::surfaceHigh));
-        g.fillRect (20, R + 462, W - 40, 1);
+        g.fillRect (l.separator);
     }
 
     g.setColour (juce::Colour (palette::text));
     g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.drawText ("EXPORT", 560, R + 472, 200, 14, juce::Justification::centredLeft, true);
+    g.drawText ("EXPORT", l.exportTitle, juce::Justification::centredLeft, true);
 }
 
 void KitEditor::selectSound (int s)
@@ -210,6 +277,7 @@ void KitEditor::timerCallback()
     const auto& sounds = kit.getDescription().sounds;
 
     presetBar->refreshName();   // follows a state restore or any other change of the current key
+    followScale();
 
     const auto isOn = [&tree] (const char* id) {
         const auto* value = id != nullptr ? tree.getRawParameterValue (id) : nullptr;
@@ -265,8 +333,10 @@ void KitEditor::timerCallback()
     {
         lastParameterSignature = signature;
         lastRenderedSound = selectedSound;
-        rebuildWaveView();
+        const auto& sound = sounds[(size_t) selectedSound];
+        waveView->requestRender (kit.currentValues(), selectedSound, sound.name, sound.colour);
     }
+    waveView->collectFinishedRender();
 }
 
 void KitEditor::refreshNoteTexts()
@@ -306,14 +376,6 @@ double KitEditor::parameterSignature() const
         k += 1.0;
     }
     return sum;
-}
-
-void KitEditor::rebuildWaveView()
-{
-    // Each rebuild renders the selected sound offline twice (with and without the reverb) and
-    // hands the wave view its columns; the count lets tests see that an idle tick renders nothing.
-    ++waveViewRebuilds;
-    waveView->rebuild (kit, selectedSound);
 }
 
 juce::File KitEditor::makeDragFile()

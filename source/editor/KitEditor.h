@@ -22,6 +22,13 @@ class KitProcessor;
 // the reverb/master page and the export area. Everything runs on the message thread; the editor
 // reads the processor on a 33 ms timer and writes back only through atomics and the parameter
 // tree's attachments, so opening or closing it never disturbs the audio thread.
+//
+// Every child is laid out once, in logical pixels (1100 wide), on a content component that the
+// editor scales with a transform to its own size: 75 % to 200 %, chosen with the corner resizer
+// at a fixed aspect ratio. Drawing through the transform stays vector (fonts at the scaled size)
+// and hit areas scale with what they cover. A host's display scale factor comes on top, through
+// the framework's setScaleFactor. The chosen size goes into the processor (saved with the
+// project) and, after a user resize, into the user's default for new instances.
 class KitEditor final : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -34,6 +41,17 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    static constexpr int logicalWidth = 1100;
+    // The logical height for the processor's pad rows (700 for one row).
+    int getLogicalHeight() const noexcept { return logicalHeight; }
+
+    // The size as a fraction of the logical one (0.75 to 2.0): the window is resized to it.
+    void setScale (double scale);
+    double getScale() const noexcept { return (double) getWidth() / (double) logicalWidth; }
+
+    // The scaled component every child sits on.
+    juce::Component& getContent() noexcept { return content; }
+
     // Makes sound s the selected one: its pad outlined, its page shown, the export controls named after it.
     void selectSound (int s);
 
@@ -44,19 +62,20 @@ public:
     // the file, or an empty File when it could not be written (the status line says which).
     juce::File makeDragFile();
 
-    // Where every child sits for an editor of the given width.
+    // Where every child and every drawn text sits for an editor of the given logical width.
     struct Layout
     {
         int rows = 1, padWidth = 0;
         juce::Rectangle<int> presetBar, outputsButton, notesButton, waveView, soundPage, reverbPage,
             exportButton, exportKitButton, dragTile, statusLabel;
         std::vector<juce::Rectangle<int>> pads;
+        juce::Rectangle<int> title, maker, separator, exportTitle;   // painted by the editor itself
         int separatorY = 0, exportTitleY = 0;
     };
     static Layout layoutFor (int width, int soundCount, int padColumns);
     static int padRows (int soundCount, int padColumns);
 
-    // For the tests and for the components that attach to the frame later.
+    // The children, for tests and for code that drives the editor from outside.
     int getSelectedSound() const noexcept { return selectedSound; }
     int getNumPads() const noexcept { return pads.size(); }
     Pad& getPad (int i) const { return *pads[i]; }
@@ -69,12 +88,19 @@ public:
     juce::TextButton& getExportButton() noexcept { return exportButton; }
     juce::TextButton& getExportKitButton() noexcept { return exportKitButton; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
-    // How often the wave view's data has been asked to be rebuilt (a rebuild renders offline).
-    int getWaveViewRebuildCount() const noexcept { return waveViewRebuilds; }
+    ExportActions& getExportActions() const noexcept { return *exports; }
+    WaveView& getWaveView() const noexcept { return *waveView; }
 
 private:
+    // Draws nothing itself; it carries the children and the transform that scales them.
+    class Content final : public juce::Component
+    {
+    public:
+        Content() { setInterceptsMouseClicks (false, true); }
+    };
+
     double parameterSignature() const;
-    void rebuildWaveView();
+    void followScale();
     void refreshNoteTexts();
 
     // The popups of the two header buttons. Each click makes a fresh popup and hands it to an
@@ -87,6 +113,8 @@ private:
     KitProcessor& kit;
     DrumLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 600 };
+    Content content;                                   // before the children: they go first
+    int logicalHeight = 700;
     std::unique_ptr<PresetBar> presetBar;              // on the processor's preset library
     juce::TextButton outputsButton { "Outputs..." };
     juce::TextButton notesButton { "Notes..." };
@@ -106,7 +134,10 @@ private:
     int64_t lastChangeCount = -1;
     int lastLearnTarget = -2;
     int lastRenderedSound = -1;
-    int waveViewRebuilds = 0;
+    int appliedScalePercent = 0;        // what the editor last set or followed in the processor
+    bool userDefaultPending = false;    // a user resize not yet written as the default
+    bool sizingItself = false;          // a size the editor sets (opening, a restored state) is no user choice
+    juce::uint32 lastResizeMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KitEditor)
 };

@@ -1,7 +1,6 @@
 #include "editor/WaveView.h"
 
 #include "pages/DrumLookAndFeel.h"
-#include "processor/KitProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,40 +43,71 @@ juce::String WaveView::infoText() const
     return text;
 }
 
-void WaveView::rebuild (KitProcessor& processor, int sound)
+void WaveView::requestRender (const ParameterValues& values, int sound, const juce::String& name, uint32_t soundColour)
 {
-    const auto& sounds = processor.getDescription().sounds;
-    if (sound < 0 || sound >= (int) sounds.size())
-        return;
+    const int request = ++lastRequest;
+    requestedName = name;
+    requestedColour = soundColour;
+    newestRequest.store (request);
 
-    ++rebuilds;
-    // Of the dry render only its length is shown. It is let go before the wet render starts, so
-    // that the two 10-second buffers never live at once: a second fresh allocation of that size
-    // costs more in page faults than the dry render itself (see bench/WaveViewBench.cpp).
-    const int drySamples = processor.renderSound (sound, renderRate, false, renderSeconds).getNumSamples();
-    const auto wet = processor.renderSound (sound, renderRate, true, renderSeconds);
-    showRenders (wet, drySamples, sounds[(size_t) sound].name, sounds[(size_t) sound].colour);
+    renderThread.addJob ([this, values, sound, request]
+    {
+        const auto stale = [this, request] { return newestRequest.load (std::memory_order_relaxed) != request; };
+        if (stale())
+            return;
+        auto render = renderWetAndDryLength (values, sound, renderRate, renderSeconds, stale);
+        if (! render.has_value())
+            return;
+        auto wet = std::make_shared<const juce::AudioBuffer<float>> (std::move (render->wet));
+        const std::lock_guard<std::mutex> hold (finishedLock);
+        finished = { request, std::move (wet), render->drySamples };
+    });
 }
 
-void WaveView::showRenders (const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
-                            const juce::String& name, uint32_t soundColour)
+bool WaveView::collectFinishedRender()
 {
-    showRenders (wet, dry.getNumSamples(), name, soundColour);
+    Finished taken;
+    {
+        const std::lock_guard<std::mutex> hold (finishedLock);
+        if (finished.wet == nullptr)
+            return false;
+        taken = std::move (finished);
+        finished = {};
+    }
+    if (taken.request != lastRequest)
+        return false;   // finished just before a newer request arrived
+    shownRequest = taken.request;
+    show (std::move (taken.wet), taken.drySamples, requestedName, requestedColour);
+    return true;
+}
+
+WaveView::~WaveView()
+{
+    newestRequest.store (-1);   // a running render sees itself stale and stops within one block
+    renderThread.removeAllJobs (true, -1);
 }
 
 void WaveView::showRenders (const juce::AudioBuffer<float>& wet, int drySamples, const juce::String& name,
                             uint32_t soundColour)
 {
+    show (std::make_shared<const juce::AudioBuffer<float>> (wet), drySamples, name, soundColour);
+}
+
+void WaveView::show (std::shared_ptr<const juce::AudioBuffer<float>> wetRender, int drySamples,
+                     const juce::String& name, uint32_t soundColour)
+{
     soundName = name;
     colour = soundColour;
+    shownRender = std::move (wetRender);
+    const auto& wet = *shownRender;
 
     const int64_t D = drySamples;
     const int64_t W = wet.getNumSamples();
 
     // The view covers the dry hit and at most 15 % more, so a long reverb tail does not squeeze
     // the hit itself into a few pixels.
-    const int64_t m = std::min<int64_t> (std::max<int64_t> (W, 1), 1 + (int64_t) (1.15 * (double) D));
-    shownSeconds = (double) m / renderRate;
+    shownSamples = std::min<int64_t> (std::max<int64_t> (W, 1), 1 + (int64_t) (1.15 * (double) D));
+    shownSeconds = (double) shownSamples / renderRate;
     dryMs = (double) D * 1000.0 / renderRate;
     wetMs = (double) W * 1000.0 / renderRate;
 
@@ -86,9 +116,34 @@ void WaveView::showRenders (const juce::AudioBuffer<float>& wet, int drySamples,
         magnitude = std::max (magnitude, wet.getMagnitude (ch, 0, wet.getNumSamples()));
     peakDb = juce::Decibels::gainToDecibels (magnitude, -100.0f);
 
-    const int64_t n = std::max (1, getWidth() - 24);
+    binColumns();
+}
+
+void WaveView::resized()
+{
+    // The columns follow the width; the render itself stays as it is.
+    if (shownRender != nullptr)
+        binColumns();
+}
+
+void WaveView::setPixelScale (float scale)
+{
+    const float s = std::max (0.1f, scale);
+    if (s == pixelScale)
+        return;
+    pixelScale = s;
+    if (shownRender != nullptr)
+        binColumns();
+}
+
+void WaveView::binColumns()
+{
+    const int64_t n = std::max (1, juce::roundToInt ((float) (getWidth() - 24) * pixelScale));
     columns.assign ((size_t) n, { 0.0f, 0.0f });
 
+    const auto& wet = *shownRender;
+    const int64_t W = wet.getNumSamples();
+    const int64_t m = shownSamples;
     if (W > 0)
     {
         const float* left = wet.getReadPointer (0);
@@ -145,7 +200,7 @@ void WaveView::paint (juce::Graphics& g)
         const float x = (float) plotX + (float) i * (float) pw / (float) n;
         const float top = centre - juce::jlimit (-1.0f, 1.0f, columns[i].second) * half;
         const float bottom = centre - juce::jlimit (-1.0f, 1.0f, columns[i].first) * half;
-        g.fillRect (juce::Rectangle<float> (x, top, 1.2f, std::max (1.0f, bottom - top)));
+        g.fillRect (juce::Rectangle<float> (x, top, 1.2f / pixelScale, std::max (1.0f / pixelScale, bottom - top)));
     }
 
     g.setColour (juce::Colour (colour));

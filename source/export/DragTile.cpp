@@ -23,7 +23,8 @@ bool startExternalDrag (const juce::StringArray& files, bool canMoveFiles, std::
 }
 } // namespace
 
-DragTile::DragTile (FileMaker fileMaker) : makeFile (std::move (fileMaker))
+DragTile::DragTile (FileMaker fileMaker, std::function<void()> onPress)
+    : makeFile (std::move (fileMaker)), pressed (std::move (onPress))
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
@@ -69,6 +70,12 @@ void DragTile::paint (juce::Graphics& g)
     g.setFont (juce::Font (11.0f, juce::Font::plain));
     g.drawText ("into your DAW as a WAV", juce::Rectangle<float> (1.0f, 0.58f * ih + 1.0f, iw, 0.42f * ih),
                 juce::Justification::centredTop, true);
+}
+
+void DragTile::mouseDown (const juce::MouseEvent&)
+{
+    if (pressed != nullptr)
+        pressed();
 }
 
 void DragTile::mouseDrag (const juce::MouseEvent& e)

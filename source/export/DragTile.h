@@ -10,7 +10,9 @@ namespace thud
 
 // The box in the export area that the selected sound is dragged out of. When a drag starts it
 // asks its file maker for a freshly written WAV file and hands that file to the system's
-// drag-and-drop as a copy. Message thread only.
+// drag-and-drop as a copy. A press tells its owner first, so the render can start before the
+// pointer has moved far enough; a file maker that has no file yet returns an empty File and is
+// asked again on the next movement. Message thread only.
 class DragTile final : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -21,12 +23,13 @@ public:
     using ExternalDrag = std::function<bool (const juce::StringArray& files, bool canMoveFiles,
                                              std::function<void()> onEnd)>;
 
-    explicit DragTile (FileMaker fileMaker);
+    explicit DragTile (FileMaker fileMaker, std::function<void()> onPress = nullptr);
     ~DragTile() override;
 
     void setSound (const juce::String& name, uint32_t colour);
 
     void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -46,6 +49,7 @@ public:
 
 private:
     FileMaker makeFile;
+    std::function<void()> pressed;
     juce::String soundName;
     uint32_t colour = 0xFFE6E9EF;
     bool dragging = false;

@@ -3,6 +3,8 @@
 #include "export/OfflineRender.h"
 #include "processor/KitProcessor.h"
 
+#include <cstring>
+
 namespace thud
 {
 namespace
@@ -19,7 +21,37 @@ ExportActions::ExportActions (KitProcessor& processor, StatusSink status)
 {
 }
 
-ExportActions::~ExportActions() = default;
+ExportActions::~ExportActions()
+{
+    closing.store (true);
+    alive.reset();   // results still on their way find nobody to tell
+    worker.removeAllJobs (true, -1);
+}
+
+void ExportActions::runInBackground (std::function<void()> job)
+{
+    ++runningJobs;
+    worker.addJob ([this, job = std::move (job)]
+    {
+        job();
+        --runningJobs;
+    });
+}
+
+void ExportActions::onMessageThread (std::function<void()> f)
+{
+    std::weak_ptr<bool> token = aliveToken;
+    juce::MessageManager::callAsync ([token, f = std::move (f)]
+    {
+        if (! token.expired())
+            f();
+    });
+}
+
+bool ExportActions::sameValues (const ParameterValues& a, const ParameterValues& b) noexcept
+{
+    return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
+}
 
 void ExportActions::setChooserLauncherForTesting (ChooserLauncher launcher)
 {
@@ -89,11 +121,20 @@ void ExportActions::finishSoundExport (int sound, const juce::File& chosen)
         return;   // cancelled: not even the status line changes
 
     const auto file = chosen.withFileExtension ("wav");
-    const auto render = kit.renderSound (sound, exportRate, true, exportSeconds);
-    if (writeWav (render, file, exportRate))
-        setStatus ("Saved " + file.getFullPathName(), false);
-    else
-        setStatus ("Couldn't write " + file.getFullPathName(), true);
+    const auto values = kit.currentValues();
+    setStatus ("Exporting " + soundName (sound) + "...", false);
+    runInBackground ([this, sound, file, values]
+    {
+        const auto render = renderSound (values, sound, exportRate, true, exportSeconds);
+        const bool written = writeWav (render, file, exportRate);
+        onMessageThread ([this, file, written]
+        {
+            if (written)
+                setStatus ("Saved " + file.getFullPathName(), false);
+            else
+                setStatus ("Couldn't write " + file.getFullPathName(), true);
+        });
+    });
 }
 
 void ExportActions::finishKitExport (const juce::File& folder)
@@ -103,27 +144,73 @@ void ExportActions::finishKitExport (const juce::File& folder)
 
     const auto preset = kit.getPresetLibrary().currentKey();
     const int n = (int) kit.getDescription().sounds.size();
-    int written = 0;
+    juce::StringArray names;
     for (int i = 0; i < n; ++i)
-    {
-        const auto file = folder.getChildFile (exportFileName (preset, soundName (i)));
-        const auto render = kit.renderSound (i, exportRate, true, exportSeconds);
-        if (writeWav (render, file, exportRate))
-            ++written;
-    }
+        names.add (soundName (i));
+    const auto values = kit.currentValues();
+    setStatus ("Exporting the kit: 0 of " + juce::String (n) + " WAVs...", false);
 
-    if (written == n)
-        setStatus ("Saved the kit (" + juce::String (n) + " WAVs) to " + folder.getFullPathName(), false);
-    else
-        setStatus ("Only " + juce::String (written) + " of " + juce::String (n) + " WAVs could be written to "
-                       + folder.getFullPathName(),
-                   true);
+    runInBackground ([this, folder, preset, names, values, n]
+    {
+        int written = 0;
+        for (int i = 0; i < n && ! closing.load(); ++i)
+        {
+            const auto file = folder.getChildFile (exportFileName (preset, names[i]));
+            const auto render = renderSound (values, i, exportRate, true, exportSeconds);
+            if (writeWav (render, file, exportRate))
+                ++written;
+            if (i + 1 < n)
+                onMessageThread ([this, i, n, name = names[i + 1]]
+                                 { setStatus ("Exporting the kit: " + juce::String (i + 1) + " of " + juce::String (n)
+                                                  + " WAVs (" + name + " next)...",
+                                              false); });
+        }
+
+        onMessageThread ([this, written, n, folder]
+        {
+            if (written == n)
+                setStatus ("Saved the kit (" + juce::String (n) + " WAVs) to " + folder.getFullPathName(), false);
+            else
+                setStatus ("Only " + juce::String (written) + " of " + juce::String (n)
+                               + " WAVs could be written to " + folder.getFullPathName(),
+                           true);
+        });
+    });
+}
+
+void ExportActions::prepareDragRender (int sound)
+{
+    if (! juce::isPositiveAndBelow (sound, (int) kit.getDescription().sounds.size()))
+        return;
+    const auto values = kit.currentValues();
+    if (drag.sound == sound && sameValues (drag.values, values) && (drag.running || drag.render != nullptr))
+        return;   // already there, or on its way
+
+    drag = { sound, values, nullptr, true };
+    runInBackground ([this, sound, values]
+    {
+        auto render = std::make_shared<const juce::AudioBuffer<float>> (
+            renderSound (values, sound, exportRate, true, exportSeconds));
+        onMessageThread ([this, sound, values, render]
+        {
+            // A render for settings that changed meanwhile is dropped; the newest request wins.
+            if (drag.sound == sound && sameValues (drag.values, values))
+            {
+                drag.render = render;
+                drag.running = false;
+            }
+        });
+    });
 }
 
 juce::File ExportActions::makeDragFile (int sound)
 {
+    prepareDragRender (sound);
+    if (drag.render == nullptr)
+        return {};   // still rendering: the next movement asks again
+
     const auto file = exportsFolder().getChildFile (exportFileName (kit.getPresetLibrary().currentKey(), soundName (sound)));
-    const auto render = kit.renderSound (sound, exportRate, true, exportSeconds);
+    const auto& render = *drag.render;
     if (writeWav (render, file, exportRate))
     {
         setStatus ("Dragged " + file.getFullPathName(), false);

@@ -24,8 +24,6 @@ constexpr uint32_t accentCyan = 0xFF39C6F4;
 constexpr uint32_t accentViolet = 0xFFB08CFF;
 } // namespace palette
 
-inline juce::Colour colourOf (uint32_t argb) { return juce::Colour (argb); }
-
 // The dark version-4 look with the palette's colour assignments and a flat knob whose value
 // arc of a bipolar parameter grows from 12 o'clock.
 class DrumLookAndFeel : public juce::LookAndFeel_V4

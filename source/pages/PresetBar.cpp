@@ -214,8 +214,9 @@ void PresetBar::askSave()
     juce::StringArray folderChoices { noFolderChoice };
     folderChoices.addArray (library->listFolders());
 
+    // Shown at the editor's scale: the bar is the dialog's associated component.
     auto* dialog = new juce::AlertWindow ("Save Preset", "Choose a folder (or type a new one) and a name:",
-                                          juce::MessageBoxIconType::NoIcon);
+                                          juce::MessageBoxIconType::NoIcon, this);
     dialog->addComboBox ("folder", folderChoices, "Folder");
     auto* folderBox = dialog->getComboBoxComponent ("folder");
     folderBox->setEditableText (true);
@@ -251,7 +252,7 @@ void PresetBar::askDelete()
 
     auto* dialog = new juce::AlertWindow ("Delete Preset",
                                           "Permanently delete \"" + key + "\"? This can't be undone.",
-                                          juce::MessageBoxIconType::WarningIcon);
+                                          juce::MessageBoxIconType::WarningIcon, this);
     dialog->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 

@@ -70,6 +70,47 @@ void ToggleListPopup::resized()
 
 namespace
 {
+// A popup shown at the scale of the window it opens from: the popup keeps its logical size and
+// layout, drawn through a transform, and this holder takes the scaled size the box arranges.
+class ScaledPopup final : public juce::Component, private juce::ComponentListener
+{
+public:
+    ScaledPopup (juce::Component& popupToScale, float scaleFactor) : popup (popupToScale), scale (scaleFactor)
+    {
+        addAndMakeVisible (popup);
+        popup.setTransform (juce::AffineTransform::scale (scale));
+        popup.addComponentListener (this);
+        follow();
+    }
+
+    ~ScaledPopup() override { popup.removeComponentListener (this); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            follow();
+    }
+
+    void follow()
+    {
+        // The transformed bounds, rounded outwards, so the popup never overhangs its holder.
+        setSize (popup.getBoundsInParent().getRight(), popup.getBoundsInParent().getBottom());
+    }
+
+    juce::Component& popup;
+    const float scale;
+};
+
+// The scale of the anchor relative to a window of its own on the same desktop (1 unless the
+// editor is shown larger or smaller than its logical size).
+float scaleOf (const juce::Component& anchor)
+{
+    const float desktop = juce::Desktop::getInstance().getGlobalScaleFactor();
+    const float scale = juce::Component::getApproximateScaleFactorForComponent (&anchor) / (desktop > 0.0f ? desktop : 1.0f);
+    return std::abs (scale - 1.0f) < 0.005f ? 1.0f : scale;
+}
+
 // What the framework's asynchronous call-out box does (own the content, show the box modally,
 // go when it is dismissed), plus one thing it cannot: when the anchor is deleted, box and
 // content are deleted at once instead of on a later message. The modal manager owns this
@@ -80,7 +121,11 @@ public:
     AnchoredCallOut (std::unique_ptr<juce::Component> popup, juce::Component& anchorComponent)
         : content (std::move (popup)), anchor (&anchorComponent)
     {
-        box = std::make_unique<juce::CallOutBox> (*content, anchorComponent.getScreenBounds(), nullptr);
+        const float scale = scaleOf (anchorComponent);
+        if (scale != 1.0f)
+            scaled = std::make_unique<ScaledPopup> (*content, scale);
+        juce::Component& shown = scaled != nullptr ? static_cast<juce::Component&> (*scaled) : *content;
+        box = std::make_unique<juce::CallOutBox> (shown, anchorComponent.getScreenBounds(), nullptr);
         anchorComponent.addComponentListener (this);
         box->setVisible (true);
     }
@@ -90,6 +135,7 @@ public:
         if (auto* a = anchor.getComponent())
             a->removeComponentListener (this);
         box.reset();       // the box first: the content is its child
+        scaled.reset();
         content.reset();
     }
 
@@ -103,10 +149,12 @@ private:
         component.removeComponentListener (this);
         anchor = nullptr;
         box.reset();       // the modal manager notices and finishes the modal state later
+        scaled.reset();
         content.reset();
     }
 
     std::unique_ptr<juce::Component> content;
+    std::unique_ptr<ScaledPopup> scaled;   // only when the anchor is scaled
     std::unique_ptr<juce::CallOutBox> box;
     juce::Component::SafePointer<juce::Component> anchor;
 };

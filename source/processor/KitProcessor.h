@@ -78,10 +78,10 @@ public:
     PresetLibrary& getPresetLibrary() noexcept { return presets; }
     const KitDescription& getDescription() const noexcept { return *description; }
 
-    // Any thread but the audio thread (the exports and the wave view call it on the message
-    // thread): one hit of a sound at velocity 1.0 with Living off, rendered on a private engine
-    // from the current parameters with the fixed offline seed. The live engine is not touched.
-    juce::AudioBuffer<float> renderSound (int sound, double sampleRate, bool withReverb, double maxSeconds);
+    // The editor's size in per cent of its logical size (75 to 200), saved with the project as
+    // the state's editorScale attribute; 0 while neither an editor nor a restored state set one.
+    // Written and read by the message thread and by setStateInformation.
+    std::atomic<int> editorScalePercent { 0 };
 
 private:
     class BlockRender;

@@ -10,6 +10,8 @@ namespace thud
 namespace
 {
 const juce::Identifier presetNameAttr ("presetName"), versionAttr ("stateVersion"), notesType ("NOTES");
+// The editor's size; a reader that does not know the attribute ignores it.
+const juce::Identifier editorScaleAttr ("editorScale");
 constexpr unsigned char magic[4] = { 0x56, 0x43, 0x32, 0x21 };   // "VC2!"
 } // namespace
 
@@ -45,6 +47,8 @@ void KitProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.setProperty (presetNameAttr, presets.currentKey(), nullptr);
     state.setProperty (versionAttr, stateVersion, nullptr);
     state.appendChild (noteMap.toTree(), nullptr);
+    if (const int percent = editorScalePercent.load(); percent > 0)
+        state.setProperty (editorScaleAttr, percent, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);   // "VC2!", length, one-line XML, zero byte
@@ -62,6 +66,15 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
     tree.removeProperty (versionAttr, nullptr);
     presets.setCurrentKey (tree.hasProperty (presetNameAttr) ? tree.getProperty (presetNameAttr).toString()
                                                              : juce::String ("Init"));
+
+    // Without the attribute (an older state) the editor keeps its size.
+    if (tree.hasProperty (editorScaleAttr))
+    {
+        const int percent = (int) tree.getProperty (editorScaleAttr);
+        if (percent > 0)
+            editorScalePercent.store (juce::jlimit (75, 200, percent));
+        tree.removeProperty (editorScaleAttr, nullptr);
+    }
 
     // Without a NOTES child the map keeps what it has (for a new instance, the user default).
     const auto notes = tree.getChildWithName (notesType);

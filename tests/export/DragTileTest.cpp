@@ -2,6 +2,7 @@
 // folder, the status line, and what it offers to the system drag (FakeSystemDrag stands in for
 // the platform's drag-and-drop only; see DragTileXvfbTest for the real one).
 #include "ExportTestSupport.h"
+#include "export/SoundRender.h"
 
 #include <cstring>
 #include <new>
@@ -21,8 +22,10 @@ protected:
         ASSERT_NE (f.status, nullptr);
     }
 
-    // A press at (20, 20) of the tile, then one movement by (dx, dy), as the framework delivers them.
-    void pressAndMove (int dx, int dy)
+    // A press at (20, 20) of the tile, then one movement by (dx, dy), as the framework delivers
+    // them. A hand takes far longer to move past the threshold than the render the press starts:
+    // `waitForRender` lets it finish in between.
+    void pressAndMove (int dx, int dy, bool waitForRender = true)
     {
         auto& tile = *f.tile;
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -31,6 +34,10 @@ protected:
         const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
         juce::MouseEvent press (source, down, held, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tile, &tile, now, down, now, 1, false);
         tile.mouseDown (press);
+        if (waitForRender)
+        {
+            ASSERT_TRUE (f.finishExports());
+        }
         const auto to = down + juce::Point<float> ((float) dx, (float) dy);
         juce::MouseEvent drag (source, to, held, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tile, &tile, now, down, now, 1, false);
         tile.mouseDrag (drag);
@@ -103,7 +110,7 @@ TEST_P (LongMovement, WritesTheSoundAndOffersItAsACopy)
     ASSERT_TRUE (wav.ok);
     EXPECT_EQ (wav.bits, 24);
     EXPECT_EQ (wav.sampleRate, 44100.0);
-    EXPECT_LT (maxDifference (wav.samples, f.processor->renderSound (0, 44100.0, true, 12.0)), 2.0e-7f);
+    EXPECT_LT (maxDifference (wav.samples, thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0)), 2.0e-7f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Distances, LongMovement,
@@ -124,6 +131,35 @@ TEST_F (DragTileInEditor, WhileDraggingFurtherMovementsMakeNoNewFileUntilTheDrag
     EXPECT_FALSE (f.tile->isDragging());
 }
 
+// A movement past the threshold before the render is finished writes nothing and starts nothing;
+// a later movement of the held button, once it is, starts the drag with the finished render.
+TEST_F (DragTileInEditor, AMovementBeforeTheRenderIsReadyWaitsForTheNextOne)
+{
+    setParameter (*f.processor, "kickDecay", 2500.0f);   // a render that takes a while
+    pressAndMove (10, 0, false);
+    // The finished render reaches the message thread only through its queue, which has not run.
+    const auto file = dragFile ("Init", "Kick");
+    EXPECT_TRUE (systemDrag.offered.empty());
+    EXPECT_FALSE (file.existsAsFile());
+    EXPECT_FALSE (f.tile->isDragging());
+    ASSERT_TRUE (f.finishExports());
+    pressAndMove (12, 0, false);
+    ASSERT_EQ (systemDrag.offered.size(), 1u);
+    EXPECT_TRUE (f.tile->isDragging());
+    EXPECT_LT (maxDifference (readWav (file).samples, thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0)), 2.0e-7f);
+}
+
+// A render started for settings that changed before the drag is not what the drag writes.
+TEST_F (DragTileInEditor, ASettingChangedAfterThePressIsWhatTheDragWrites)
+{
+    pressAndMove (2, 0);   // pressed, render finished, not yet past the threshold
+    setParameter (*f.processor, "kickDecay", 1200.0f);
+    pressAndMove (10, 0);
+    ASSERT_EQ (systemDrag.offered.size(), 1u);
+    const auto file = dragFile ("Init", "Kick");
+    EXPECT_LT (maxDifference (readWav (file).samples, thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0)), 2.0e-7f);
+}
+
 TEST_F (DragTileInEditor, OpenHatUnderTranceClassicNamesTheFileAfterBoth)
 {
     f.processor->getPresetLibrary().setCurrentKey ("Factory/Trance Classic");
@@ -135,7 +171,7 @@ TEST_F (DragTileInEditor, OpenHatUnderTranceClassicNamesTheFileAfterBoth)
     ASSERT_TRUE (file.existsAsFile());
     ASSERT_EQ (systemDrag.offered.size(), 1u);
     EXPECT_EQ (systemDrag.offered[0][0], file.getFullPathName());
-    EXPECT_LT (maxDifference (readWav (file).samples, f.processor->renderSound (4, 44100.0, true, 12.0)), 2.0e-7f);
+    EXPECT_LT (maxDifference (readWav (file).samples, thud::renderSound (f.processor->currentValues(), 4, 44100.0, true, 12.0)), 2.0e-7f);
 }
 
 TEST_F (DragTileInEditor, ASecondDragReplacesTheFileOfTheFirst)
@@ -152,7 +188,7 @@ TEST_F (DragTileInEditor, ASecondDragReplacesTheFileOfTheFirst)
     const auto second = readWav (file);
     ASSERT_TRUE (second.ok);
     EXPECT_NE (first.samples.getNumSamples(), second.samples.getNumSamples());
-    EXPECT_LT (maxDifference (second.samples, f.processor->renderSound (0, 44100.0, true, 12.0)), 2.0e-7f);
+    EXPECT_LT (maxDifference (second.samples, thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0)), 2.0e-7f);
     EXPECT_EQ (exportsDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 

@@ -2,6 +2,7 @@
 // the test's own HOME. Only the platform file dialog is replaced (FakeChooser); the render and
 // the WAV writing behind it are the shipped code.
 #include "ExportTestSupport.h"
+#include "export/SoundRender.h"
 
 using namespace exporttest;
 
@@ -33,6 +34,16 @@ protected:
         dir.deleteRecursively();
         dir.createDirectory();
         return dir;
+    }
+
+    // Closes the dialog like the user, then lets the export it starts in the background finish.
+    void answer (const juce::File& chosen, int index = -1)
+    {
+        chooser.answer (chosen, index);
+        if (f.editor != nullptr)
+        {
+            ASSERT_TRUE (f.finishExports());
+        }
     }
 
     EditorFixture f;
@@ -70,7 +81,7 @@ TEST_P (ExtensionRule, ChosenNameIsWrittenAsTakeDotWav)
 {
     const auto dir = scratch ("extension");
     click (*f.exportButton(), 1);
-    chooser.answer (dir.getChildFile (GetParam()));
+    answer (dir.getChildFile (GetParam()));
 
     const auto written = dir.getChildFile ("take.wav");
     ASSERT_TRUE (written.existsAsFile());
@@ -84,7 +95,7 @@ TEST_P (ExtensionRule, ChosenNameIsWrittenAsTakeDotWav)
     EXPECT_EQ (wav.sampleRate, 44100.0);
     EXPECT_EQ (wav.channels, 2);
     EXPECT_EQ (wav.bits, 24);
-    const auto render = f.processor->renderSound (0, 44100.0, true, 12.0);
+    const auto render = thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0);
     ASSERT_GT (render.getNumSamples(), 1024);
     EXPECT_LT (maxDifference (wav.samples, render), 2.0e-7f);
 }
@@ -97,14 +108,14 @@ TEST_F (ExportButtons, CancelledChoosersChangeNothingNotEvenTheStatusLine)
     const auto colourBefore = f.statusColour();
 
     click (*f.exportButton(), 1);
-    chooser.answer ({});
+    answer ({});
     click (*f.exportKit, 2);
-    chooser.answer ({});
+    answer ({});
     // A kit folder that is not a directory counts as no choice too.
     const auto plainFile = scratch ("cancel").getChildFile ("not-a-folder");
     ASSERT_TRUE (plainFile.replaceWithText ("x"));
     click (*f.exportKit, 3);
-    chooser.answer (plainFile);
+    answer (plainFile);
 
     EXPECT_EQ (f.statusText(), before);
     EXPECT_EQ (f.statusColour(), colourBefore);
@@ -118,9 +129,9 @@ TEST_F (ExportButtons, TwoExportsOfUnchangedSettingsAreByteIdenticalWhateverTheL
     setParameter (*f.processor, "kickLiving", 100.0f);
     const auto dir = scratch ("identical");
     click (*f.exportButton(), 1);
-    chooser.answer (dir.getChildFile ("first"));
+    answer (dir.getChildFile ("first"));
     click (*f.exportButton(), 2);
-    chooser.answer (dir.getChildFile ("second"));
+    answer (dir.getChildFile ("second"));
 
     const auto a = dir.getChildFile ("first.wav"), b = dir.getChildFile ("second.wav");
     ASSERT_TRUE (a.existsAsFile());
@@ -131,7 +142,7 @@ TEST_F (ExportButtons, TwoExportsOfUnchangedSettingsAreByteIdenticalWhateverTheL
     // And a changed setting does change the file, so the comparison above can fail.
     setParameter (*f.processor, "kickTune", 80.0f);
     click (*f.exportButton(), 3);
-    chooser.answer (dir.getChildFile ("third"));
+    answer (dir.getChildFile ("third"));
     EXPECT_FALSE (a.hasIdenticalContentTo (dir.getChildFile ("third.wav")));
 }
 
@@ -141,10 +152,10 @@ TEST_F (ExportButtons, SingleExportWritesTheSoundSelectedAtTheClick)
     f.editor->selectSound (0);
     click (*f.exportButton(), 1);
     f.editor->selectSound (4);   // selected while the dialog is open
-    chooser.answer (dir.getChildFile ("which"));
+    answer (dir.getChildFile ("which"));
     const auto wav = readWav (dir.getChildFile ("which.wav"));
     ASSERT_TRUE (wav.ok);
-    EXPECT_LT (maxDifference (wav.samples, f.processor->renderSound (0, 44100.0, true, 12.0)), 2.0e-7f);
+    EXPECT_LT (maxDifference (wav.samples, thud::renderSound (f.processor->currentValues(), 0, 44100.0, true, 12.0)), 2.0e-7f);
 }
 
 TEST_F (ExportButtons, SingleExportThatCannotBeWrittenSaysSoInRed)
@@ -154,7 +165,7 @@ TEST_F (ExportButtons, SingleExportThatCannotBeWrittenSaysSoInRed)
     const auto blocker = scratch ("blocked").getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
     click (*f.exportButton(), 1);
-    chooser.answer (blocker.getChildFile ("take"));
+    answer (blocker.getChildFile ("take"));
     EXPECT_EQ (f.statusText(), "Couldn't write " + blocker.getChildFile ("take.wav").getFullPathName());
     EXPECT_EQ (f.statusColour(), alertColour);
 }
@@ -176,7 +187,7 @@ TEST_P (KitExport, WritesFiveNamedFilesAndReportsTheKit)
     f.processor->getPresetLibrary().setCurrentKey (GetParam().preset);
     const auto dir = scratch ("kit");
     click (*f.exportKit, 1);
-    chooser.answer (dir);
+    answer (dir);
 
     const juce::String base (GetParam().base);
     for (int i = 0; i < 5; ++i)
@@ -187,7 +198,7 @@ TEST_P (KitExport, WritesFiveNamedFilesAndReportsTheKit)
         const auto wav = readWav (file);
         ASSERT_TRUE (wav.ok);
         EXPECT_EQ (wav.bits, 24);
-        EXPECT_LT (maxDifference (wav.samples, f.processor->renderSound (i, 44100.0, true, 12.0)), 2.0e-7f) << name;
+        EXPECT_LT (maxDifference (wav.samples, thud::renderSound (f.processor->currentValues(), i, 44100.0, true, 12.0)), 2.0e-7f) << name;
     }
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
     EXPECT_EQ (f.statusText(), "Saved the kit (5 WAVs) to " + dir.getFullPathName());
@@ -204,7 +215,7 @@ TEST_F (ExportButtons, KitExportReplacesExistingFilesWithoutAsking)
     const auto kick = dir.getChildFile ("Init - Kick.wav");
     ASSERT_TRUE (kick.replaceWithText ("old contents"));
     click (*f.exportKit, 1);
-    chooser.answer (dir);
+    answer (dir);
     EXPECT_TRUE (readWav (kick).ok);
     EXPECT_EQ (f.statusText(), "Saved the kit (5 WAVs) to " + dir.getFullPathName());
 }
@@ -222,7 +233,7 @@ TEST_F (ExportButtons, KitIntoAFolderWhereNothingCanBeWrittenReportsOnlyZeroInRe
         ASSERT_TRUE (occupied.getChildFile ("keep").replaceWithText ("x"));
     }
     click (*f.exportKit, 1);
-    chooser.answer (dir);
+    answer (dir);
     EXPECT_EQ (f.statusText(), "Only 0 of 5 WAVs could be written to " + dir.getFullPathName());
     EXPECT_EQ (f.statusColour(), alertColour);
 }
@@ -234,7 +245,7 @@ TEST_F (ExportButtons, KitIntoAFileSystemThatRefusesNewFilesReportsOnlyZero)
     if (! proc.isDirectory())
         GTEST_SKIP() << "no /proc here";
     click (*f.exportKit, 1);
-    chooser.answer (proc);
+    answer (proc);
     EXPECT_EQ (f.statusText(), "Only 0 of 5 WAVs could be written to /proc");
     EXPECT_EQ (f.statusColour(), alertColour);
     EXPECT_FALSE (proc.getChildFile ("Init - Kick.wav").exists());
@@ -250,7 +261,7 @@ TEST_F (ExportButtons, KitPartlyWrittenCountsWhatWasWrittenAndGoesOn)
         ASSERT_TRUE (dir.getChildFile (name).getChildFile ("keep").replaceWithText ("x"));
     }
     click (*f.exportKit, 1);
-    chooser.answer (dir);
+    answer (dir);
     EXPECT_EQ (f.statusText(), "Only 3 of 5 WAVs could be written to " + dir.getFullPathName());
     EXPECT_EQ (f.statusColour(), alertColour);
     for (auto* name : { "Init - Kick.wav", "Init - Clap.wav", "Init - Open Hat.wav" })
@@ -264,12 +275,49 @@ TEST_F (ExportButtons, ANewExportReplacesTheChooserStillOpen)
     click (*f.exportKit, 2);
     // The first dialog was replaced: its late answer must write nothing and say nothing.
     const auto before = f.statusText();
-    chooser.answer (dir.getChildFile ("late"), 0);
+    answer (dir.getChildFile ("late"), 0);
     EXPECT_FALSE (dir.getChildFile ("late.wav").exists());
     EXPECT_EQ (f.statusText(), before);
     // The second one still works.
-    chooser.answer (dir, 1);
+    answer (dir, 1);
     EXPECT_EQ (f.statusText(), "Saved the kit (5 WAVs) to " + dir.getFullPathName());
+}
+
+// The kit export runs in the background: the answer returns at once with the progress in the
+// status line, and the editor stays responsive (its timer runs) while the files are written.
+TEST_F (ExportButtons, KitExportShowsProgressAndLeavesTheMessageThreadFree)
+{
+    setParameter (*f.processor, "kickDecay", 2500.0f);
+    const auto dir = scratch ("progress");
+    click (*f.exportKit, 1);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    chooser.answer (dir);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 200.0) << "the answer waited for the renders";
+    EXPECT_EQ (f.statusText(), "Exporting the kit: 0 of 5 WAVs...");
+    EXPECT_EQ (f.statusColour(), dimColour);
+
+    juce::StringArray seen;
+    for (int i = 0; i < 3000 && ! f.statusText().startsWith ("Saved"); ++i)
+    {
+        f.timer();
+        pump (2);
+        seen.addIfNotAlreadyThere (f.statusText());
+    }
+    EXPECT_EQ (f.statusText(), "Saved the kit (5 WAVs) to " + dir.getFullPathName());
+    for (const auto& text : seen)
+        EXPECT_TRUE (text.startsWith ("Exporting the kit: ") || text.startsWith ("Saved the kit")) << text;
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+}
+
+// Closing the editor while a kit export runs stops it between two sounds, safely.
+TEST_F (ExportButtons, ClosingTheEditorDuringAKitExportIsSafe)
+{
+    const auto dir = scratch ("closing");
+    click (*f.exportKit, 1);
+    chooser.answer (dir);
+    f.editor.reset();
+    pump (50);
+    EXPECT_LE (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
 }
 
 TEST_F (ExportButtons, AnAnswerAfterTheEditorClosedDoesNothing)
@@ -277,7 +325,7 @@ TEST_F (ExportButtons, AnAnswerAfterTheEditorClosedDoesNothing)
     const auto dir = scratch ("closed");
     click (*f.exportButton(), 1);
     f.editor.reset();
-    chooser.answer (dir.getChildFile ("after"));
+    answer (dir.getChildFile ("after"));
     EXPECT_FALSE (dir.getChildFile ("after.wav").exists());
 }
 

@@ -124,8 +124,11 @@ struct WavContents
 inline WavContents readWav (const juce::File& file)
 {
     WavContents out;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return out;   // no such file
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return out;
     out.ok = true;
@@ -147,6 +150,21 @@ inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::Audio
         for (int i = 0; i < a.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     return worst;
+}
+
+// Asks the view for a render of `sound` with the processor's settings and waits (up to 20 s) until
+// it has been swapped in, the way the editor's timer does it. True when it was shown.
+inline bool renderAndShow (thud::WaveView& view, thud::KitProcessor& p, int sound)
+{
+    const auto& info = p.getDescription().sounds[(size_t) sound];
+    view.requestRender (p.currentValues(), sound, info.name, info.colour);
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (view.collectFinishedRender())
+            return true;
+        juce::Thread::sleep (1);
+    }
+    return false;
 }
 
 inline void setParameter (thud::KitProcessor& p, const juce::String& id, float realValue)
@@ -185,7 +203,34 @@ struct EditorFixture
     juce::String statusText() const { return status->getText(); }
     uint32_t statusColour() const { return status->findColour (juce::Label::textColourId).getARGB(); }
 
-    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
+    // One tick of the editor's timer, then more until a render it asked for has been shown.
+    void tick()
+    {
+        timer();
+        for (int i = 0; i < 20000 && wave->isRenderPending(); ++i)
+        {
+            juce::Thread::sleep (1);
+            timer();
+        }
+    }
+    void timer() { static_cast<juce::Timer&> (*editor).timerCallback(); }
+
+    // Lets the background exports and drag renders finish and their results reach the message
+    // thread (up to 30 s). False when they did not finish.
+    bool finishExports()
+    {
+        auto& actions = editor->getExportActions();
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (! actions.isBusy())
+            {
+                pump (5);   // the results posted last
+                return true;
+            }
+            pump (10);
+        }
+        return false;
+    }
 
     std::unique_ptr<thud::KitProcessor> processor;
     std::unique_ptr<thud::KitEditor> editor;

@@ -3,6 +3,9 @@
 #include "ExportTestSupport.h"
 
 #include "editor/Pad.h"
+#include "export/SoundRender.h"
+
+#include <iostream>
 
 using namespace exporttest;
 
@@ -164,4 +167,121 @@ TEST_P (Screenshot, ShowsTheWaveTheInfoLineAndTheTileInTheSoundsColour)
 
 INSTANTIATE_TEST_SUITE_P (EachSound, Screenshot, ::testing::Range (0, 5));
 
+} // namespace
+
+namespace
+{
+// The longest kick into the largest ungated reverb: a render that runs into the 10-second limit.
+void applyLongestTail (thud::KitProcessor& p)
+{
+    for (const auto& [id, value] : std::vector<std::pair<const char*, float>> {
+             { "reverbSize", 100.0f }, { "reverbReturn", 100.0f }, { "kickSpace", 100.0f },
+             { "kickSubLength", 100.0f }, { "reverbGate", 0.0f } })
+        setParameter (p, id, value);
+    p.getParameters().getParameter ("kickDecay")->setValueNotifyingHost (0.99f);
+}
+
+// What the view must show for the processor's settings, computed the slow way: two separate
+// renders handed to a view of the same width.
+struct Expected
+{
+    explicit Expected (thud::KitProcessor& p, int width)
+    {
+        const auto values = p.currentValues();
+        view.setSize (width, 112);
+        view.showRenders (thud::renderSound (values, 0, 44100.0, true, 10.0),
+                          thud::renderSound (values, 0, 44100.0, false, 10.0).getNumSamples(), "Kick", 0);
+    }
+    thud::WaveView view;
+};
+
+// A knob dragged for two seconds on the longest-tail settings, one change per 33 ms tick as the
+// editor's timer sees it: no tick may hold the message thread for more than 5 ms (the renders
+// that took 50-80 ms each ran inside the tick before), and once the hand stops the view shows the
+// render of the knob's final value, not of a stale one.
+TEST (WaveViewDrag, AKnobDragNeverBlocksTheMessageThreadAndEndsOnTheFinalValue)
+{
+    EditorFixture f;
+    ASSERT_NE (f.editor, nullptr);
+    applyLongestTail (*f.processor);
+    f.tick();
+    auto* knob = f.processor->getParameters().getParameter ("kickDecay");
+
+    double longest = 0.0;
+    const auto timed = [&]
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        f.timer();
+        longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+    };
+    int shownDuringDrag = 0;
+    for (int t = 0; t < 60; ++t)
+    {
+        knob->setValueNotifyingHost (0.98f - 0.002f * (float) t);
+        const int before = f.wave->rebuildCount();
+        timed();
+        EXPECT_EQ (f.wave->rebuildCount(), before + 1);   // every change asks for a render
+        shownDuringDrag += f.wave->isRenderPending() ? 0 : 1;
+        juce::Thread::sleep (33);
+    }
+    for (int t = 0; t < 600 && f.wave->isRenderPending(); ++t)
+    {
+        juce::Thread::sleep (33);
+        timed();
+    }
+    ASSERT_FALSE (f.wave->isRenderPending());
+    EXPECT_LE (longest, 5.0) << "ms in one timer callback";
+
+    const Expected expected (*f.processor, f.wave->getWidth());
+    EXPECT_DOUBLE_EQ (f.wave->getDryMs(), expected.view.getDryMs());
+    EXPECT_DOUBLE_EQ (f.wave->getWetMs(), expected.view.getWetMs());
+    EXPECT_EQ (f.wave->getPeakDb(), expected.view.getPeakDb());
+    EXPECT_EQ (f.wave->getColumns(), expected.view.getColumns());
+    EXPECT_GT (f.wave->getWetMs(), 5000.0);   // the settings really are the long-tail ones
+    std::cout << "longest timer callback " << longest << " ms; renders shown while dragging: " << shownDuringDrag
+              << " of 60 changes\n";
+}
+
+// Until the newest render is finished the view keeps the old picture; a render requested before
+// a newer one is never shown.
+TEST (WaveViewDrag, TheOldPictureStaysUntilTheNewestRenderIsShown)
+{
+    thud::KitProcessor p;
+    thud::WaveView view;
+    view.setSize (1060, 112);
+    ASSERT_TRUE (renderAndShow (view, p, 0));
+    const auto oldColumns = view.getColumns();
+    const double oldDry = view.getDryMs();
+
+    applyLongestTail (p);
+    const auto stale = p.currentValues();
+    view.requestRender (stale, 0, "Kick", 0);
+    setParameter (p, "kickSpace", 0.0f);   // no tail at all
+    view.requestRender (p.currentValues(), 0, "Kick", 0);
+    EXPECT_TRUE (view.isRenderPending());
+    EXPECT_EQ (view.getColumns(), oldColumns);   // nothing is shown before the timer swaps it in
+    EXPECT_EQ (view.getDryMs(), oldDry);
+
+    for (int i = 0; i < 20000 && ! view.collectFinishedRender(); ++i)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (view.isRenderPending());
+    EXPECT_EQ (view.getDryMs(),
+               thud::renderSound (p.currentValues(), 0, 44100.0, false, 10.0).getNumSamples() * 1000.0 / 44100.0);
+    EXPECT_EQ (view.getWetMs(), view.getDryMs()) << "the stale long-tail render was shown";
+}
+
+// A resize bins the finished render to the new width without rendering again.
+TEST (WaveViewDrag, AResizeRebinsWithoutARender)
+{
+    thud::KitProcessor p;
+    thud::WaveView view;
+    view.setSize (1060, 112);
+    ASSERT_TRUE (renderAndShow (view, p, 0));
+    const int renders = view.rebuildCount();
+    view.setSize (530 + 24, 112);
+    EXPECT_EQ (view.rebuildCount(), renders);
+    EXPECT_EQ (view.getColumns().size(), 530u);
+    const Expected expected (p, 530 + 24);
+    EXPECT_EQ (view.getColumns(), expected.view.getColumns());
+}
 } // namespace

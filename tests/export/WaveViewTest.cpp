@@ -1,5 +1,6 @@
 // The wave view: its figures from two renders, its info line and what it paints.
 #include "ExportTestSupport.h"
+#include "export/SoundRender.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ struct ShownView
     ShownView (const juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry, uint32_t colour = 0xFFFF5E8A)
     {
         view.setSize (1060, 112);
-        view.showRenders (wet, dry, "Kick", colour);
+        view.showRenders (wet, dry.getNumSamples(), "Kick", colour);
     }
     juce::Image paint() { return view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f); }
     thud::WaveView view;
@@ -229,13 +230,13 @@ TEST (WaveView, RebuildFromTheProcessorShowsTheSelectedSound)
     thud::KitProcessor processor;
     thud::WaveView view;
     view.setSize (1060, 112);
-    view.rebuild (processor, 0);
+    ASSERT_TRUE (renderAndShow (view, processor, 0));
 
     EXPECT_EQ (view.rebuildCount(), 1);
     EXPECT_EQ (view.getSoundName(), "Kick");
     EXPECT_EQ (view.getColour(), processor.getDescription().sounds[0].colour);
-    const auto dry = processor.renderSound (0, 44100.0, false, 10.0);
-    const auto wet = processor.renderSound (0, 44100.0, true, 10.0);
+    const auto dry = thud::renderSound (processor.currentValues(), 0, 44100.0, false, 10.0);
+    const auto wet = thud::renderSound (processor.currentValues(), 0, 44100.0, true, 10.0);
     EXPECT_DOUBLE_EQ (view.getDryMs(), dry.getNumSamples() * 1000.0 / 44100.0);
     EXPECT_DOUBLE_EQ (view.getWetMs(), wet.getNumSamples() * 1000.0 / 44100.0);
     EXPECT_GT (view.getPeakDb(), -40.0f);
@@ -252,7 +253,7 @@ TEST (WaveView, NoReverbNoteWhenTheSoundSendsNothingToTheReverb)
     setParameter (processor, "kickSpace", 0.0f);
     thud::WaveView view;
     view.setSize (1060, 112);
-    view.rebuild (processor, 0);
+    ASSERT_TRUE (renderAndShow (view, processor, 0));
     EXPECT_DOUBLE_EQ (view.getWetMs(), view.getDryMs());
     EXPECT_FALSE (view.infoText().contains ("reverb"));
 }
@@ -265,7 +266,7 @@ TEST (WaveView, AHotKickShowsTheClippingWarningButNeverExceedsFullScale)
     setParameter (processor, "kickDrive", 100.0f);
     thud::WaveView view;
     view.setSize (1060, 112);
-    view.rebuild (processor, 0);
+    ASSERT_TRUE (renderAndShow (view, processor, 0));
     EXPECT_TRUE (view.isClipping()) << view.getPeakDb();
     EXPECT_TRUE (view.infoText().endsWith ("  (clipping: turn Level or Output down)"));
     // The knee bends every sample towards full scale; in single precision a very hot sample

@@ -69,3 +69,60 @@ TEST (EditorLifetime, OpensAndClosesAHundredTimesWhileAudioRuns)
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
 }
 } // namespace
+
+namespace
+{
+// The editor's background renders (the wave view's, a drag's, a kit export's) still running
+// when it closes: the close must stop them without a race on anything the editor owned, and
+// the audio thread keeps running meanwhile (it never waits for a renderer).
+TEST (EditorLifetime, ClosesWhileItsBackgroundRendersRun)
+{
+    thudtest::PreparedKit kit;
+    auto& processor = kit.processor;
+    auto& tree = processor.getParameters();
+    for (const char* id : { "reverbSize", "reverbReturn", "kickSpace" })
+        tree.getParameter (id)->setValueNotifyingHost (1.0f);
+    tree.getParameter ("reverbGate")->setValueNotifyingHost (0.0f);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    const auto kitFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lifetime-kit");
+    kitFolder.createDirectory();
+    for (int round = 0; round < 12; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        auto& kitEditor = dynamic_cast<thud::KitEditor&> (*editor);
+        tree.getParameter ("kickDecay")->setValueNotifyingHost ((float) (round % 5) / 5.0f);
+        static_cast<juce::Timer&> (kitEditor).timerCallback();   // asks the wave view for a render
+        if (round % 3 == 1)
+            kitEditor.getExportActions().prepareDragRender (0);
+        if (round % 3 == 2)
+            kitEditor.getExportActions().finishKitExport (kitFolder);
+        if (round % 2 == 0)
+            juce::Thread::sleep (5 * round);   // closed at different points of the renders
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // results posted late find no editor
+    const int blocksDuringLoop = blocks.load();
+    running.store (false);
+    audio.join();
+    EXPECT_GT (blocksDuringLoop, 0);
+    // A kit export stopped by the close leaves whole files or none, never more than the kit.
+    EXPECT_LE (kitFolder.getNumberOfChildFiles (juce::File::findFiles), 5);
+    kitFolder.deleteRecursively();
+}
+} // namespace

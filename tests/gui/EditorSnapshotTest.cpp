@@ -54,7 +54,14 @@ TEST_F (EditorOnKit, LayoutTableAt1100By700)
 {
     ASSERT_EQ (editor->getWidth(), 1100);
     ASSERT_EQ (editor->getHeight(), 700);
-    EXPECT_FALSE (editor->isResizable());
+    // Resizable by the user at the logical aspect ratio, from 75 % to 200 %.
+    EXPECT_TRUE (editor->isResizable());
+    ASSERT_NE (editor->getConstrainer(), nullptr);
+    EXPECT_EQ (editor->getConstrainer()->getMinimumWidth(), 825);
+    EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), 2200);
+    EXPECT_EQ (editor->getConstrainer()->getMinimumHeight(), 525);
+    EXPECT_EQ (editor->getConstrainer()->getMaximumHeight(), 1400);
+    EXPECT_DOUBLE_EQ (editor->getConstrainer()->getFixedAspectRatio(), 1100.0 / 700.0);
 
     const int xs[] = { 20, 234, 448, 662, 876 };
     ASSERT_EQ (editor->getNumPads(), 5);

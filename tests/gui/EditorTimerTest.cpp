@@ -140,7 +140,7 @@ TEST_F (EditorTimer, NanParameterRendersOnceThenIdles)
 {
     open();
     editor->timerCallback();
-    const int rebuilds = editor->getWaveViewRebuildCount();
+    const int rebuilds = editor->getWaveView().rebuildCount();
 
     auto* decay = kit.processor.getParameters().getParameter ("kickDecay");
     {
@@ -148,17 +148,17 @@ TEST_F (EditorTimer, NanParameterRendersOnceThenIdles)
         decay->setValue (std::numeric_limits<float>::quiet_NaN());
     }
     editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
     for (int t = 0; t < 5; ++t)
         editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
 }
 
 TEST_F (EditorTimer, ParameterChangeFromAnotherThreadIsSeenWithinOneTick)
 {
     open();
     editor->timerCallback();
-    const int rebuilds = editor->getWaveViewRebuildCount();
+    const int rebuilds = editor->getWaveView().rebuildCount();
     EXPECT_EQ (rebuilds, 1);   // the first tick always builds the view
 
     std::thread automation ([this] {
@@ -170,31 +170,30 @@ TEST_F (EditorTimer, ParameterChangeFromAnotherThreadIsSeenWithinOneTick)
     automation.join();
 
     editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
     EXPECT_TRUE (editor->getPad (0).ownOut);
 
     // A "change" that leaves every normalised value as it was renders nothing.
     std::thread same ([this] { kit.processor.getParameters().getParameter ("kickDecay")->setValueNotifyingHost (0.9f); });
     same.join();
     editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
 }
 
-TEST_F (EditorTimer, SelectionAndResizeRebuildTheWaveView)
+// A selection asks for a render; a resize only bins the finished one again.
+TEST_F (EditorTimer, SelectionRendersTheWaveViewAndAResizeDoesNot)
 {
     open();
     editor->timerCallback();
-    const int rebuilds = editor->getWaveViewRebuildCount();
+    const int rebuilds = editor->getWaveView().rebuildCount();
 
     editor->selectSound (2);
     editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 1);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
 
     editor->resized();
     editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 2);
-    editor->timerCallback();
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds + 2);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds + 1);
 }
 
 TEST_F (EditorTimer, IdleTickRepaintsAndRendersNothing)
@@ -203,18 +202,18 @@ TEST_F (EditorTimer, IdleTickRepaintsAndRendersNothing)
     open();
     editor->timerCallback();   // fills in the note texts and builds the view
     countRepaints();
-    const int rebuilds = editor->getWaveViewRebuildCount();
+    const int rebuilds = editor->getWaveView().rebuildCount();
 
     for (int t = 0; t < 5; ++t)
         editor->timerCallback();
     EXPECT_EQ (repaints, 0);
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds);
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds);
 
     // The counter does see a real change.
     hit (2);
     editor->timerCallback();
     EXPECT_GT (repaints, 0);
-    EXPECT_EQ (editor->getWaveViewRebuildCount(), rebuilds);   // a hit changes no parameter
+    EXPECT_EQ (editor->getWaveView().rebuildCount(), rebuilds);   // a hit changes no parameter
 }
 
 TEST_F (EditorTimer, NoteMapChangesReachThePads)

@@ -1,5 +1,6 @@
 // The offline render of one hit, the WAV writer, the exports folder and the export file names.
 #include "engine/DrumEngine.h"
+#include "export/SoundRender.h"
 #include "export/OfflineRender.h"
 #include "engine/OutputStage.h"
 #include "processor/KitProcessor.h"
@@ -94,21 +95,21 @@ TEST_P (RenderDeterminism, TwoRendersAreBitIdentical)
 
     KitProcessor first;
     applyLiving (first, c);
-    const auto a = first.renderSound (sound, exportRate, true, 12.0);
+    const auto a = thud::renderSound (first.currentValues(), sound, exportRate, true, 12.0);
     playLive (first);
-    const auto b = first.renderSound (sound, exportRate, true, 12.0);
+    const auto b = thud::renderSound (first.currentValues(), sound, exportRate, true, 12.0);
     EXPECT_TRUE (identical (a, b)) << "a second render on the same processor differs";
 
     // Another instance has another live seed; the render must not depend on it.
     KitProcessor second;
     applyLiving (second, c);
-    EXPECT_TRUE (identical (a, second.renderSound (sound, exportRate, true, 12.0)))
+    EXPECT_TRUE (identical (a, thud::renderSound (second.currentValues(), sound, exportRate, true, 12.0)))
         << "a render on another instance differs";
 
     // With Living off the amount cannot matter: the same switches with amount 0 give the same.
     KitProcessor none;
     applyLiving (none, { "", 0.0f, c.targetsOn });
-    EXPECT_TRUE (identical (a, none.renderSound (sound, exportRate, true, 12.0)))
+    EXPECT_TRUE (identical (a, thud::renderSound (none.currentValues(), sound, exportRate, true, 12.0)))
         << "the Living amount changed a render that plays with Living off";
 
     EXPECT_GT (a.getNumSamples(), 441);
@@ -139,8 +140,8 @@ TEST (RenderCap, LongTailIsCutAtTwelveSecondsWithTheFade)
     setReal (p, "kickDecay", 2500.0f);
     setReal (p, "kickSubLength", 3000.0f);
 
-    const auto cut = p.renderSound (0, exportRate, true, 12.0);
-    const auto longer = p.renderSound (0, exportRate, true, 20.0);
+    const auto cut = thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0);
+    const auto longer = thud::renderSound (p.currentValues(), 0, exportRate, true, 20.0);
     ASSERT_GT (lastAudible (longer), capSamples) << "the test sound must outlast 12 s";
     ASSERT_EQ (cut.getNumSamples(), capSamples);
 
@@ -174,7 +175,7 @@ TEST_P (RenderCapLength, IsTheIntegerPartOfRateTimesSeconds)
     KitProcessor p;
     setReal (p, "kickDecay", 2500.0f);
     const auto& c = GetParam();
-    EXPECT_EQ (p.renderSound (0, c.rate, false, c.seconds).getNumSamples(), c.samples);
+    EXPECT_EQ (thud::renderSound (p.currentValues(), 0, c.rate, false, c.seconds).getNumSamples(), c.samples);
 }
 
 // Short caps on a long kick: the cut falls inside the sound in every row.
@@ -202,7 +203,7 @@ TEST_P (RenderHot, NeverReachesFullScale)
     setReal (p, c.levelId, 6.0f);
     setReal (p, "output", 6.0f);
     setReal (p, "kickDrive", 100.0f);
-    const auto r = p.renderSound (c.sound, exportRate, true, 12.0);
+    const auto r = thud::renderSound (p.currentValues(), c.sound, exportRate, true, 12.0);
     const float peak = peakOf (r);
     EXPECT_LT (peak, 1.0f);
     EXPECT_GT (peak, 0.8f) << "the sound was not hot enough to reach the knee";
@@ -228,9 +229,9 @@ TEST (RenderGain, OutputLevelScalesTheRender)
 {
     KitProcessor p;
     setReal (p, "kickLevel", -12.0f);   // far below the knee at both output levels
-    const auto unity = p.renderSound (0, exportRate, false, 12.0);
+    const auto unity = thud::renderSound (p.currentValues(), 0, exportRate, false, 12.0);
     setReal (p, "output", -6.0f);
-    const auto lower = p.renderSound (0, exportRate, false, 12.0);
+    const auto lower = thud::renderSound (p.currentValues(), 0, exportRate, false, 12.0);
     const float g = juce::Decibels::decibelsToGain (-6.0f);
     const int n = std::min (unity.getNumSamples(), lower.getNumSamples()) - 64;
     ASSERT_GT (n, 1000);
@@ -248,7 +249,7 @@ TEST_P (RenderTrim, LeavesTenMillisecondsAfterTheLastAudibleSample)
     const int sound = std::get<0> (GetParam());
     KitProcessor p;
     setReal (p, "kickSpace", 30.0f);
-    const auto r = p.renderSound (sound, exportRate, std::get<1> (GetParam()), 12.0);
+    const auto r = thud::renderSound (p.currentValues(), sound, exportRate, std::get<1> (GetParam()), 12.0);
     const int last = lastAudible (r);
     ASSERT_GT (last, 100) << "the sound is silent";
     EXPECT_EQ (r.getNumSamples() - (last + 1), 441);
@@ -293,10 +294,10 @@ TEST (RenderReverbFlag, ReverbOffIgnoresTheSend)
     // Off, the shared reverb is neither processed nor mixed in, so the send makes no difference.
     KitProcessor p;
     setReal (p, "kickSpace", 80.0f);
-    const auto off = p.renderSound (0, exportRate, false, 12.0);
-    const auto on = p.renderSound (0, exportRate, true, 12.0);
+    const auto off = thud::renderSound (p.currentValues(), 0, exportRate, false, 12.0);
+    const auto on = thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0);
     setReal (p, "kickSpace", 0.0f);
-    const auto dry = p.renderSound (0, exportRate, true, 12.0);
+    const auto dry = thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0);
     EXPECT_TRUE (identical (off, dry));
     EXPECT_GT (on.getNumSamples(), off.getNumSamples() + 4410) << "the reverb tail should make it longer";
 }
@@ -304,10 +305,10 @@ TEST (RenderReverbFlag, ReverbOffIgnoresTheSend)
 TEST (RenderRouting, CapturesTheSoundWhateverItsOwnOutputSwitch)
 {
     KitProcessor p;
-    const auto main = p.renderSound (0, exportRate, true, 12.0);
+    const auto main = thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0);
     setReal (p, "kickOwnOut", 1.0f);
     setReal (p, "reverbOwnOut", 1.0f);
-    EXPECT_TRUE (identical (main, p.renderSound (0, exportRate, true, 12.0)));
+    EXPECT_TRUE (identical (main, thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,7 +319,7 @@ TEST (WavFile, ReadsBackAsTwentyFourBitStereoEqualToTheRender)
     KitProcessor p;
     setReal (p, "kickLevel", 6.0f);
     setReal (p, "output", 6.0f);   // hot, so values near full scale are checked too
-    const auto r = p.renderSound (0, exportRate, true, 12.0);
+    const auto r = thud::renderSound (p.currentValues(), 0, exportRate, true, 12.0);
     const auto file = juce::File ("~/render-test.wav");
     ASSERT_TRUE (writeWav (r, file, exportRate));
 
