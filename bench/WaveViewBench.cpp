@@ -10,6 +10,7 @@
 #include "editor/WaveView.h"
 #include "export/ExportActions.h"
 #include "export/SoundRender.h"
+#include "PluginEntry.h"
 #include "processor/KitProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -196,7 +197,7 @@ void dragStartLongestTail (benchmark::State& state)
 void messageThreadStall (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    thud::KitProcessor processor;
+    thud::KitPlugin processor;
     applyLongestTail (processor);
     auto* knob = processor.getParameters().getParameter (decayKnob (0));
     const float base = knob->getValue();

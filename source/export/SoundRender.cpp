@@ -1,6 +1,7 @@
 #include "export/SoundRender.h"
 
 #include "engine/DrumEngine.h"
+#include "engine/OutputStage.h"
 #include "engine/ParameterSnapshot.h"
 #include "export/OfflineRender.h"
 #include "processor/KitProcessor.h"
@@ -64,7 +65,7 @@ std::optional<WetAndDry> renderWetAndDryLength (const ParameterValues& values, i
     // Every sound and the reverb into a bus of its own, so that the wet mix is summed in the
     // order renderMix sums it (reverb first, then the sounds 0 to 4) and the dry one without the
     // reverb: both bit for bit what the two separate renders produce.
-    constexpr int buses = DrumEngine::numEngineSounds;
+    constexpr int buses = numSounds;
     float soundLeft[buses][renderBlock], soundRight[buses][renderBlock];
     float reverbLeft[renderBlock], reverbRight[renderBlock];
     OutputRouting routing;
@@ -105,8 +106,8 @@ std::optional<WetAndDry> renderWetAndDryLength (const ParameterValues& values, i
             wetLeft[pos + j] = wl;
             wetRight[pos + j] = wr;
             if (dryRendered < 0
-                && (std::abs (KitProcessor::softClip (gain * dl)) > audibleLevel
-                    || std::abs (KitProcessor::softClip (gain * dr)) > audibleLevel))
+                && (std::abs (softClip (gain * dl)) > audibleLevel
+                    || std::abs (softClip (gain * dr)) > audibleLevel))
                 lastDryAudible = pos + j;
         }
         pos += n;
@@ -128,7 +129,7 @@ std::optional<WetAndDry> renderWetAndDryLength (const ParameterValues& values, i
     {
         float* x = result.wet.getWritePointer (ch);
         for (int i = 0; i < pos; ++i)
-            x[i] = KitProcessor::softClip (gain * x[i]);
+            x[i] = softClip (gain * x[i]);
     }
     const int length = trimAndFade (result.wet, pos, sampleRate);
     result.wet.setSize (2, length, true, false, true);
