@@ -38,6 +38,7 @@ void DrumEngine::prepare (double newRate)
 {
     sampleRate = newRate;
     sampleRateFloat = (float) newRate;
+    noise = NoiseGains::forRate (newRate);
     reverbBus.prepare (newRate);
     reset();
 }

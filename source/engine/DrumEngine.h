@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/KitEngine.h"
+#include "engine/NoiseGain.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SignalRoutines.h"
 #include "engine/Voice.h"
@@ -40,6 +41,11 @@ public:
     float coef (float seconds) const noexcept { return timeToCoef (seconds, sampleRateFloat); }
     Random48& random() noexcept { return rng; }
 
+    // The gains on the noise sources for the rate (exactly 1 at 44.1 kHz), set by prepare.
+    // setNoiseGains replaces them until the next prepare: unity renders the sources as drawn.
+    const NoiseGains& noiseGains() const noexcept { return noise; }
+    void setNoiseGains (const NoiseGains& gains) noexcept { noise = gains; }
+
     // A Living deviation in [-amount, amount): no draw at all when the target is switched off.
     float livingDraw (bool targetOn) noexcept
     {
@@ -62,6 +68,7 @@ private:
     float transpose = 0.0f;
     double sampleRate = 48000.0;
     float sampleRateFloat = 48000.0f;
+    NoiseGains noise = NoiseGains::forRate (48000.0);
     Random48 rng;
 
     // Parameter values resolved once per tree, so a block reads atomics without string look-ups.
