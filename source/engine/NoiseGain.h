@@ -65,13 +65,16 @@ struct NoiseGains
     }
     static NoiseGains unity() noexcept { return uniform (1.0f); }
 
+    // Not for the audio thread: about a quarter of a millisecond of work, except at 44.1 kHz.
     static NoiseGains forRate (double sampleRate) noexcept
     {
-        const double r = sampleRate;
-        auto gain = [r] (Chain chain) {
-            const double reference = audiblePower (chain, referenceRate);
-            const double here = audiblePower (chain, r);
-            return (float) (std::sqrt (r / referenceRate) * std::sqrt (reference / here));
+        if (sampleRate == referenceRate)
+            return unity();   // what the sums below give there, exactly
+        const Grid here (sampleRate);
+        const Grid reference (referenceRate);
+        auto gain = [&] (Chain chain) {
+            return (float) (std::sqrt (sampleRate / referenceRate)
+                            * std::sqrt (reference.audiblePower (chain) / here.audiblePower (chain)));
         };
 
         NoiseGains g;
@@ -112,44 +115,53 @@ private:
         Chain (Section a, Section b) noexcept : sections { a, b }, count (2) {}
     };
 
-    // |H|^2 of the voices' state-variable filter at f: the analogue prototype at the prewarped
-    // frequency, which is what the trapezoidal design computes. Cutoffs clamped as designSvf does.
-    // tanF = tan (pi f / rate).
-    static double powerResponse (const Section& s, double tanF, double rate) noexcept
+    // The frequencies at which the audible band is summed, for one rate: the midpoint rule on
+    // 200 steps of 100 Hz from 0 to 20 kHz (or half the rate, if lower), fine for responses no
+    // narrower than the clap's default band of about 470 Hz: the gains change by less than 0.01 dB
+    // from 400 steps. Holds tan (pi f / rate) per step.
+    struct Grid
     {
-        const double fc = std::clamp (s.hz, 10.0, 0.45 * rate);
-        const double w = tanF / std::tan (pi * fc / rate);   // s = j w
-        const double k = 1.0 / s.q;
-        const double re = 1.0 - w * w, im = k * w;
-        const double denominator = re * re + im * im;
-        switch (s.kind)
-        {
-            case Kind::low: return 1.0 / denominator;
-            case Kind::high: return (w * w) * (w * w) / denominator;
-            case Kind::band: return (k * w) * (k * w) / denominator;
-        }
-        return 0.0;
-    }
+        static constexpr int steps = 200;
+        double rate, df;
+        double tanF[steps];
 
-    // The power the chain passes from 0 to 20 kHz (or half the rate, if lower) of noise with a
-    // flat power per hertz, by the midpoint rule on 400 steps of 50 Hz, fine for responses no
-    // narrower than the clap's default band of about 470 Hz.
-    static double audiblePower (const Chain& chain, double rate) noexcept
-    {
-        const double top = std::min (audibleHz, 0.5 * rate);
-        const int steps = 400;
-        const double df = top / steps;
-        double sum = 0.0;
-        for (int i = 0; i < steps; ++i)
+        explicit Grid (double r) noexcept : rate (r), df (std::min (audibleHz, 0.5 * r) / steps)
         {
-            const double tanF = std::tan (pi * (i + 0.5) * df / rate);
-            double p = 1.0;
-            for (int c = 0; c < chain.count; ++c)
-                p *= powerResponse (chain.sections[c], tanF, rate);
-            sum += p;
+            for (int i = 0; i < steps; ++i)
+                tanF[i] = std::tan (pi * (i + 0.5) * df / rate);
         }
-        return sum * df;
-    }
+
+        // The power the chain passes of noise with a flat power per hertz. Each section's |H|^2
+        // is that of the voices' state-variable filter: the analogue prototype at the prewarped
+        // frequency, which is what the trapezoidal design computes, with designSvf's clamp.
+        double audiblePower (const Chain& chain) const noexcept
+        {
+            double tanC[2];
+            for (int c = 0; c < chain.count; ++c)
+                tanC[c] = std::tan (pi * std::clamp (chain.sections[c].hz, 10.0, 0.45 * rate) / rate);
+
+            double sum = 0.0;
+            for (int i = 0; i < steps; ++i)
+            {
+                double p = 1.0;
+                for (int c = 0; c < chain.count; ++c)
+                {
+                    const double w = tanF[i] / tanC[c];   // s = j w
+                    const double k = 1.0 / chain.sections[c].q;
+                    const double re = 1.0 - w * w, im = k * w;
+                    const double d = re * re + im * im;
+                    switch (chain.sections[c].kind)
+                    {
+                        case Kind::low: p /= d; break;
+                        case Kind::high: p *= (w * w) * (w * w) / d; break;
+                        case Kind::band: p *= im * im / d; break;
+                    }
+                }
+                sum += p;
+            }
+            return sum * df;
+        }
+    };
 };
 
 } // namespace thud
