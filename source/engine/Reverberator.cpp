@@ -44,14 +44,14 @@ inline void stepIndex (int& index, int size) noexcept
         index = 0;
 }
 
+// The larger of a running maximum and a magnitude; a NaN counts as loud and stays.
+inline float louder (float m, float a) noexcept { return (a > m || a != a) ? a : m; }
+
 inline float largestAbs (const float* x, int n) noexcept
 {
     float m = 0.0f;
     for (int i = 0; i < n; ++i)
-    {
-        const float a = std::abs (x[i]);
-        m = (a > m || a != a) ? a : m;   // a NaN counts as loud and stays
-    }
+        m = louder (m, std::abs (x[i]));
     return m;
 }
 } // namespace
@@ -64,15 +64,16 @@ Reverberator::Reverberator()
 
 void Reverberator::setSampleRate (double sampleRate)
 {
-    const int intSampleRate = (int) sampleRate;
+    // The framework's lengths, in 64 bits so that no rate overflows them; at least one sample.
+    const long long intSampleRate = (long long) sampleRate;
     int sizes[2][numCombs + numAllPasses];
     size_t total = 0;
     for (int c = 0; c < 2; ++c)
     {
         for (int i = 0; i < numCombs; ++i)
-            sizes[c][i] = std::max (1, (intSampleRate * (combTunings[i] + c * stereoSpread)) / 44100);
+            sizes[c][i] = (int) std::max (1LL, (intSampleRate * (combTunings[i] + c * stereoSpread)) / 44100);
         for (int i = 0; i < numAllPasses; ++i)
-            sizes[c][numCombs + i] = std::max (1, (intSampleRate * (allPassTunings[i] + c * stereoSpread)) / 44100);
+            sizes[c][numCombs + i] = (int) std::max (1LL, (intSampleRate * (allPassTunings[i] + c * stereoSpread)) / 44100);
         for (int s : sizes[c])
             total += (size_t) s;
     }
@@ -149,7 +150,7 @@ float Reverberator::largestStoredValue() const noexcept
     float m = largestAbs (storage.data(), (int) storage.size());
     for (const auto& channel : combs)
         for (const auto& line : channel)
-            m = std::max (m, std::abs (line.last));
+            m = louder (m, std::abs (line.last));
     return m;
 }
 
@@ -190,15 +191,15 @@ void Reverberator::trackQuiet (int numSamples) noexcept
     auto scanLine = [&] (const Line& line) {
         const int n = std::min (numSamples, line.size);
         const int firstPart = std::min (n, line.index);
-        loudest = std::max (loudest, largestAbs (line.buffer + line.index - firstPart, firstPart));
-        loudest = std::max (loudest, largestAbs (line.buffer + line.size - (n - firstPart), n - firstPart));
+        loudest = louder (loudest, largestAbs (line.buffer + line.index - firstPart, firstPart));
+        loudest = louder (loudest, largestAbs (line.buffer + line.size - (n - firstPart), n - firstPart));
     };
     for (int c = 0; c < 2; ++c)
     {
         for (const auto& line : combs[c])
         {
             scanLine (line);
-            loudest = std::max (loudest, std::abs (line.last));
+            loudest = louder (loudest, std::abs (line.last));
         }
         for (const auto& line : allPasses[c])
             scanLine (line);

@@ -37,9 +37,10 @@ public:
     // 0.98, any rate from 44.1 to 192 kHz; 1.4e-6 at room 0.64) and returns up to 1e-5, so a
     // threshold under that would never be reached. From above: what is dropped must not be
     // heard. With every stored value under 2e-5 the return is under 12 x 2e-5 (eight combs, then
-    // four all-passes that each add at most one stored value) and measures about 4e-5, -88 dBFS,
-    // before the return level and the gate: below a 16-bit converter's noise floor, and decaying
-    // towards the residue anyway.
+    // four all-passes that each add at most one stored value); what a reverb that never sleeps
+    // goes on returning after that point measures at most 3.5e-5 (-89 dBFS) before the return
+    // level and the gate: below a 16-bit converter's noise floor, and falling towards the residue.
+    // An offline render stops once the return is under 2e-5, before that point.
     static constexpr float sleepThreshold = 2.0e-5f;
 
     Reverberator();
