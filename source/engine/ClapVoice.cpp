@@ -56,6 +56,7 @@ void renderClap (Voice& voice, const VoiceContext& e, const VoiceOutput& out, in
     Voice v = voice;
     auto& c = v.clap;
     auto& rng = e.random();
+    const float noiseGain = e.noiseGains().clap;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -72,8 +73,8 @@ void renderClap (Voice& voice, const VoiceContext& e, const VoiceOutput& out, in
         c.burstEnv *= c.burstCoef;
         c.tailEnv *= c.tailCoef;
 
-        const float x = rng.bipolar();
-        const float y = rng.bipolar();
+        const float x = rng.bipolar() * noiseGain;
+        const float y = rng.bipolar() * noiseGain;
         const float bx = normalisedBandPass (c.bandMid, x);
         const float by = normalisedBandPass (c.bandSide, y);
 

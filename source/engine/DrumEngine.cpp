@@ -82,6 +82,7 @@ void DrumEngine::prepare (double newRate)
 {
     sampleRate = newRate;
     sampleRateFloat = (float) newRate;
+    noise = NoiseGains::forRate (newRate);
     reverbBus.prepare (newRate);
     reset();
 }

@@ -2,6 +2,7 @@
 
 #include "definition/Sound.h"
 #include "engine/KitEngine.h"
+#include "engine/NoiseGain.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SignalRoutines.h"
 #include "engine/Voice.h"
@@ -71,7 +72,7 @@ public:
     // What the voices see of the engine while they render, and while a hit is set up (the Living
     // amount of the most recent hit and the given transposition). Audio thread (or the
     // renderer's thread), like everything here.
-    VoiceContext voiceContext() noexcept { return { snapshot, rng, sampleRateFloat }; }
+    VoiceContext voiceContext() noexcept { return { snapshot, rng, sampleRateFloat, noise }; }
     HitContext hitContext (float transposeSemitones) noexcept
     {
         return { voiceContext(), livingAmount, transposeSemitones };
@@ -79,6 +80,11 @@ public:
 
     float livingFraction() const noexcept { return livingAmount; }
     Random48& random() noexcept { return rng; }
+
+    // The gains on the noise sources for the rate (exactly 1 at 44.1 kHz), set by prepare.
+    // setNoiseGains replaces them until the next prepare: unity renders the sources as drawn.
+    const NoiseGains& noiseGains() const noexcept { return noise; }
+    void setNoiseGains (const NoiseGains& gains) noexcept { noise = gains; }
 
     const Voice& voice (int index) const noexcept { return voices[(size_t) index]; }
     uint64_t randomState() const noexcept { return rng.state; }
@@ -104,6 +110,7 @@ private:
     float livingAmount = 0.0f;
     double sampleRate = 48000.0;
     float sampleRateFloat = 48000.0f;
+    NoiseGains noise = NoiseGains::forRate (48000.0);
     Random48 rng;
 
     // Parameter values resolved once per tree, so a block reads atomics without string look-ups.

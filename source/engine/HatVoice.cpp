@@ -185,6 +185,9 @@ void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int
     auto& h = v.hat;
     auto& rng = e.random();
     const float sr = e.rate();
+    // The noise only: the metal is not scaled.
+    const float noiseGain = e.noiseGains().hat (h.cutoff, h.toneCutoff);
+    const float fizzGain = e.noiseGains().fizz;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -198,8 +201,8 @@ void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int
 
         const float m = stepMetal (h);
 
-        const float x = rng.bipolar();
-        const float y = rng.bipolar();
+        const float x = rng.bipolar() * noiseGain;
+        const float y = rng.bipolar() * noiseGain;
         const float midIn = x * (1.0f - h.metal) + 0.3f * h.metal * m;
         const float bm = tickSvf (h.lowPassMid, tickSvf (h.highPassMid, midIn).high).low;
         const float sideIn = (1.0f - 0.6f * h.metal) * y;
@@ -234,7 +237,7 @@ void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int
             }
             --h.grainCountdown;
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
-            const float hz = tickSvf (h.fizzSvf, rng.bipolar()).high;
+            const float hz = tickSvf (h.fizzSvf, rng.bipolar() * fizzGain).high;
             fz = hz * h.grainAmp * h.fizzEnv * h.fizz * 0.9f * ramp;
         }
         h.fizzEnv *= h.fizzCoef;

@@ -112,7 +112,7 @@ void renderKick (Voice& voice, const VoiceContext& e, const VoiceOutput& out, in
             }
             else
             {
-                click = 2.0f * normalisedBandPass (k.clickSvf, e.random().bipolar());
+                click = 2.0f * normalisedBandPass (k.clickSvf, e.random().bipolar() * e.noiseGains().kick);
             }
             const float g = k.clickEnv;
             k.clickEnv = g * k.clickCoef;

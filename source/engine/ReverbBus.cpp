@@ -2,6 +2,7 @@
 
 #include "engine/ParameterSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace thud
@@ -16,11 +17,11 @@ void ReverbBus::prepare (double rate)
 {
     sampleRate = (float) rate;
 
-    // The framework's reverb starts with its own defaults (among them a dry level of 0.4) and
-    // glides from whatever it was last given to new settings over 10 ms. Giving it the fixed
+    // The reverberator starts with its own defaults (among them a dry level of 0.4) and glides
+    // from whatever it was last given to new settings over 10 ms. Giving it the fixed
     // settings before the rate snaps its smoothers there, so a fresh engine (every offline
     // render) does not leak the dry send into the return for its first 10 ms.
-    juce::Reverb::Parameters settings;
+    Reverberator::Parameters settings;
     settings.roomSize = 0.3f + 0.68f * 0.5f;
     settings.damping = 0.45f;
     settings.wetLevel = 0.33f;
@@ -56,7 +57,7 @@ void ReverbBus::process (float* sendLeft, float* sendRight, int numSamples, cons
         return;
     }
 
-    juce::Reverb::Parameters settings;
+    Reverberator::Parameters settings;
     settings.roomSize = 0.3f + 0.68f * p.reverbSize;
     settings.damping = 0.45f;
     settings.wetLevel = 0.33f;
@@ -67,6 +68,14 @@ void ReverbBus::process (float* sendLeft, float* sendRight, int numSamples, cons
     reverb.processStereo (sendLeft, sendRight, numSamples);
 
     const bool gateOff = p.reverbGate < 1.0f;
+    if (reverb.isAsleep())
+    {
+        // The return is exactly zero, so nothing is added; the gate still moves on as it would.
+        advanceGate (gateOff, numSamples);
+        peak = 0.0f;
+        return;
+    }
+
     const float ret = p.reverbReturn;
     float chunkPeak = 0.0f;
     for (int j = 0; j < numSamples; ++j)
@@ -84,6 +93,28 @@ void ReverbBus::process (float* sendLeft, float* sendRight, int numSamples, cons
         chunkPeak = std::max (chunkPeak, std::max (std::abs (l), std::abs (r)));
     }
     peak = chunkPeak;
+}
+
+void ReverbBus::advanceGate (bool gateOff, int numSamples) noexcept
+{
+    // A gain of exactly 1 with the target held at 1 for the whole chunk, or exactly 0 with the
+    // target at 0, stays where it is: (g - t) * c + t = t.
+    if (gateGain == 1.0f && (gateOff || countdown >= numSamples))
+    {
+        countdown = std::max (0, countdown - numSamples);
+        return;
+    }
+    if (gateGain == 0.0f && ! gateOff && countdown == 0)
+        return;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float target = (gateOff || countdown > 0) ? 1.0f : 0.0f;
+        if (countdown > 0)
+            --countdown;
+        const float c = target > gateGain ? openCoef : closeCoef;
+        gateGain = (gateGain - target) * c + target;
+    }
 }
 
 } // namespace thud

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/Reverberator.h"
 
 namespace thud
 {
 
 struct ParameterSnapshot;
 
-// The reverb all sounds share: the framework's reverberator on the summed send, a gate that
-// closes a set time after the last hit that sends to it, and the return level.
+// The reverb all sounds share: the reverberator on the summed send, a gate that closes a set time
+// after the last hit that sends to it, and the return level. While the reverberator sleeps
+// (nothing sent and its tail gone) a chunk costs only the gate's bookkeeping.
 struct ReverbBus
 {
     int enabled = 1;
-    juce::Reverb reverb;
+    Reverberator reverb;
     float sampleRate = 48000.0f;
     float gateGain = 1.0f;
     float openCoef = 0.0f;    // 1 ms one-pole
@@ -31,6 +32,10 @@ struct ReverbBus
     // Runs one chunk: processes the send buffers in place and adds the gated return into out.
     void process (float* sendLeft, float* sendRight, int numSamples, const ParameterSnapshot& p,
                   float* outLeft, float* outRight) noexcept;
+
+private:
+    // The gate's gain and countdown over a chunk whose return is silent.
+    void advanceGate (bool gateOff, int numSamples) noexcept;
 };
 
 } // namespace thud

@@ -69,6 +69,7 @@ void renderSnare (Voice& voice, const VoiceContext& e, const VoiceOutput& out, i
     Voice v = voice;
     auto& s = v.snare;
     auto& rng = e.random();
+    const float noiseGain = e.noiseGains().snare;
     constexpr float twoPi = 6.28318530717958647692f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -83,8 +84,8 @@ void renderSnare (Voice& voice, const VoiceContext& e, const VoiceOutput& out, i
         const float o1 = std::sin (twoPi * (float) v.phase1);
         const float o2 = std::sin (twoPi * (float) v.phase2);
 
-        const float x = rng.bipolar();
-        const float y = rng.bipolar();
+        const float x = rng.bipolar() * noiseGain;
+        const float y = rng.bipolar() * noiseGain;
         const float wx = tickSvf (s.lowPassMid, tickSvf (s.highPassMid, x).high).low;
         const float wy = tickSvf (s.lowPassSide, tickSvf (s.highPassSide, y).high).low;
 

@@ -3,6 +3,7 @@
 #include "engine/ClapVoice.h"
 #include "engine/HatVoice.h"
 #include "engine/KickVoice.h"
+#include "engine/NoiseGain.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SignalRoutines.h"
 #include "engine/SnareVoice.h"
@@ -82,11 +83,13 @@ struct VoiceContext
     const ParameterSnapshot& snapshot;
     Random48& rng;
     float sampleRate;
+    const NoiseGains& noise;   // the noise sources' gains for the rate
 
     const ParameterSnapshot& params() const noexcept { return snapshot; }
     float rate() const noexcept { return sampleRate; }
     float coef (float seconds) const noexcept { return timeToCoef (seconds, sampleRate); }
     Random48& random() const noexcept { return rng; }
+    const NoiseGains& noiseGains() const noexcept { return noise; }
 };
 
 // What a sound's setup sees of the hit it sets up: the context plus the hit's Living amount

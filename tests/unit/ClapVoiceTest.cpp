@@ -113,7 +113,7 @@ TEST (ClapVoice, FourthBurstFirstSampleIsWeighted165)
     Svf band = before.clap.bandMid;
     Random48 rng;
     rng.state = e.randomState();
-    const float x = rng.bipolar();
+    const float x = rng.bipolar() * e.noiseGains().clap;   // scaled: the engine runs at 48 kHz
     const float expected = normalisedBandPass (band, x) * (before.fade * before.level * before.clap.bandGain * 1.65f);
 
     EXPECT_FLOAT_EQ (renderOne (e), expected);
