@@ -37,11 +37,15 @@ struct ToolRun
 
 // Runs the tool with the given arguments and collects its stderr and exit code. A run that
 // takes longer than the timeout is killed and reported with exit code -1.
-ToolRun runTool (const juce::StringArray& arguments, int timeoutMs = 120000)
+// `asUser` runs the tool through setpriv as an unprivileged user (nobody), for the cases that
+// file permissions decide: root reads any file whatever its mode.
+ToolRun runTool (const juce::StringArray& arguments, int timeoutMs = 120000, bool asUser = false)
 {
     // stdout goes to a file so that only stderr comes back through the pipe.
     juce::StringArray command { "/bin/sh", "-c" };
     juce::StringArray quoted;
+    if (asUser)
+        quoted.addArray ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
     quoted.add (renderTool.getFullPathName().quoted ('\''));
     for (const auto& a : arguments)
         quoted.add ("'" + a.replace ("'", "'\\''") + "'");
@@ -464,11 +468,12 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderToolBadInput, testing::Values (
 
 TEST_F (RenderTool, UnreadableMidiFileIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permissions";
     const auto mid = writeTempoChangeFile (work.getChildFile ("locked.mid"));
     ASSERT_EQ (chmod (mid.getFullPathName().toRawUTF8(), 0), 0);
-    const auto run = runTool (withPlugin ({ "--midi", mid.getFullPathName(), "-o", out.getChildFile ("a.wav").getFullPathName() }));
+    // Root reads a file of mode 0 all the same, so as root the tool runs as nobody.
+    const bool asUser = geteuid() == 0;
+    const auto run = runTool (withPlugin ({ "--midi", mid.getFullPathName(), "-o", out.getChildFile ("a.wav").getFullPathName() }),
+                              120000, asUser);
     EXPECT_EQ (run.exitCode, 3);
     EXPECT_EQ (run.errors.trimEnd(), "thudwork-render: MIDI file cannot be read: " + mid.getFullPathName());
     EXPECT_FALSE (out.getChildFile ("a.wav").exists());
