@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ReverbGate, testing::Values (
     GateCase { "OneMsKick", 1.0f, 0, { 0 }, 0, 125 },
     GateCase { "TwoHundredMsOneKick", 200.0f, 0, { 0 }, 198, 322 },
     GateCase { "TwoHundredMsKicks150Apart", 200.0f, 0, { 0, 150 }, 348, 472 },
-    // Depends on the snare voice: a placeholder snare sends nothing and never arms the gate.
+    // The snare arms the gate through its own send, so a snare that sent nothing would fail here.
     GateCase { "TwoHundredMsSnares150Apart", 200.0f, 1, { 0, 150 }, 348, 472 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
