@@ -258,6 +258,8 @@ TEST_P (Hosted, LV2ParametersCarryNamesDefaultsAndChoiceTexts)
         auto* p = plugin.parameter (expected.id);
         ASSERT_NE (p, nullptr) << expected.id;
         EXPECT_EQ (p->getName (128), expected.name) << expected.id;
+        // A fresh instance shows its defaults as its current values, before anything is touched.
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << expected.id;
         const auto& s = specOf (expected.id);
         if (s.kind == thud::ParamKind::floating)
         {
