@@ -149,6 +149,17 @@ protected:
     HostedPlugin plugin { GetParam() };
 };
 
+// What only one kind of host is told.
+template <Format format>
+class HostedOnly : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (plugin) << plugin.error; }
+    HostedPlugin plugin { format };
+};
+using HostedVST3 = HostedOnly<Format::vst3>;
+using HostedLV2 = HostedOnly<Format::lv2>;
+
 TEST_P (Hosted, IdentityAsTheHostSeesIt)
 {
     const auto& d = plugin.description;
@@ -192,10 +203,9 @@ TEST_P (Hosted, SevenStereoOutputsNoInputs)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 14);
 }
 
-TEST_P (Hosted, TailIsFourSeconds)
+// (LV2 has no tail length for a plug-in to report.)
+TEST_F (HostedVST3, TailIsFourSeconds)
 {
-    if (GetParam() == Format::lv2)
-        GTEST_SKIP() << "LV2 has no tail length for a plug-in to report";
     plugin->prepareToPlay (48000.0, 512);
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 4.0, 1.0e-3);
     plugin->releaseResources();
@@ -203,10 +213,8 @@ TEST_P (Hosted, TailIsFourSeconds)
 
 // VST3: the 89 parameters in table order, each with its name, label and default text, then only
 // the wrapper's own Bypass.
-TEST_P (Hosted, VST3ParametersInTableOrderThenBypass)
+TEST_F (HostedVST3, ParametersInTableOrderThenBypass)
 {
-    if (GetParam() != Format::vst3)
-        GTEST_SKIP() << "the LV2 table is LV2ParametersCarryNamesDefaultsAndChoiceTexts";
     const auto& params = plugin->getParameters();
     ASSERT_EQ (params.size(), 90);
     for (int i = 0; i < 89; ++i)
@@ -235,10 +243,8 @@ TEST_P (Hosted, VST3ParametersInTableOrderThenBypass)
 // is checked on the metadata itself, by the LV2 metadata test.) There is no Bypass parameter: an
 // LV2 host bypasses through the plug-in's "enabled" port,
 // which the LV2 hosting shows as its bypass parameter.
-TEST_P (Hosted, LV2ParametersCarryNamesDefaultsAndChoiceTexts)
+TEST_F (HostedLV2, ParametersCarryNamesDefaultsAndChoiceTexts)
 {
-    if (GetParam() != Format::lv2)
-        GTEST_SKIP() << "the VST3 table is VST3ParametersInTableOrderThenBypass";
     // The 89 and the bypass the LV2 hosting makes of the plug-in's "enabled" port.
     ASSERT_EQ (plugin->getParameters().size(), 90);
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
