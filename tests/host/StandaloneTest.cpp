@@ -39,7 +39,7 @@ TEST (Standalone, StartsWithoutASoundCardShowsTheEditorAndQuitsWhenAsked)
     ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
     const thudtest::DisplayLock lock;
 
-    // Before: no window of that name, so the one found later is this process's.
+    // Before the start: no window of that name, so the one found after it is this process's.
     int width = 0, height = 0;
     ASSERT_EQ (thudtest::findViewableTopLevel ("Thudwork", width, height), 0u);
 
