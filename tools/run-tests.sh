@@ -9,7 +9,8 @@ jobs=${THUDWORK_JOBS:-$(nproc)}
 
 packages=(build-essential cmake ninja-build pkg-config git juce-modules-source
           libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-          xvfb xauth x11-apps x11-utils xdotool imagemagick libx11-dev python3 ccache)
+          xvfb xauth x11-apps x11-utils xdotool imagemagick libx11-dev python3 ccache
+          libjack-jackd2-dev lv2-dev sordi liblilv-dev)
 if command -v apt-get >/dev/null 2>&1; then
     sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq

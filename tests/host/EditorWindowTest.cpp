@@ -1,4 +1,4 @@
-// The editor as a user meets it: the built bundle loaded by a VST3 host, its editor opened in a
+// The editor as a user meets it: the built bundle loaded by a VST3 or LV2 host, its editor opened in a
 // real X window, a pad clicked with a real X mouse event, the sound rendered by the next block.
 #include "support/DisplayLock.h"
 #include "HostedPlugin.h"
@@ -62,14 +62,17 @@ struct ShownEditor
     }
 };
 
-TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
+class EditorWindowBothFormats : public testing::TestWithParam<thudtest::Format> {};
+
+TEST_P (EditorWindowBothFormats, ClickingTheKickPadPlaysTheKick)
 {
     if (! thudtest::hasDisplay())
         GTEST_SKIP() << "no DISPLAY: the hosted editor needs an X server";
 
     const DisplayLock lock;
-    thudtest::HostedPlugin plugin;
+    thudtest::HostedPlugin plugin (GetParam());
     ASSERT_TRUE (plugin) << plugin.error;
+    const juce::String suffix = GetParam() == thudtest::Format::vst3 ? "" : "-lv2";
     constexpr int blockSize = 512;
     plugin->prepareToPlay (48000.0, blockSize);
     EXPECT_EQ (mainOutputPeak (*plugin, blockSize), 0.0f);
@@ -82,7 +85,7 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
     pump (1500);   // the plug-in's own window is embedded and painted
 
     const auto folder = thudtest::artefactFolder ("editor");
-    const auto before = folder.getChildFile ("window-before-click.png");
+    const auto before = folder.getChildFile ("window-before-click" + suffix + ".png");
     EXPECT_TRUE (run ({ "import", "-window", "root", before.getFullPathName() }));
     EXPECT_TRUE (before.existsAsFile());
 
@@ -97,12 +100,14 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
 
     // The kick pad is the first one, 204 x 72 at (20, 56) inside the plug-in's window; its "M"
     // button is 22 x 20 at (174, 12) inside the pad. Clicking "M" mutes the kick and plays nothing.
-    auto* kickMute = plugin->getParameters()[73];
+    // (An LV2 host hears of the change with the next block, in the plug-in's messages.)
+    auto* kickMute = plugin.parameter ("kickMute");
+    ASSERT_NE (kickMute, nullptr);
     ASSERT_TRUE (kickMute->getName (64).containsIgnoreCase ("mute")) << kickMute->getName (64);
     EXPECT_LT (kickMute->getValue(), 0.5f);
     clickAt ({ 20 + 174 + 11, 56 + 12 + 10 });
-    EXPECT_GT (kickMute->getValue(), 0.5f);
     EXPECT_EQ (mainOutputPeak (*plugin, blockSize), 0.0f);
+    EXPECT_GT (kickMute->getValue(), 0.5f);
 
     // Clicking the pad plays the kick even though it is muted: the next block carries it.
     clickAt ({ 20 + 102, 56 + 46 });
@@ -110,7 +115,7 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
     EXPECT_GT (peak, 0.05f);
 
     pump (60);   // a tick of the editor's timer: the pad flashes
-    const auto after = folder.getChildFile ("window-after-click.png");
+    const auto after = folder.getChildFile ("window-after-click" + suffix + ".png");
     EXPECT_TRUE (run ({ "import", "-window", "root", after.getFullPathName() }));
 
     // The screenshot shows the editor, not an empty window: its background colour is there.
@@ -121,6 +126,9 @@ TEST (EditorWindow, ClickingTheKickPadPlaysTheKick)
     const auto kickBar = shot.getPixelAt (screen.x + 20 + 100, screen.y + 56 + 9);
     EXPECT_EQ (kickBar.getARGB(), 0xFFFF5E8Au);
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorWindowBothFormats, testing::Values (thudtest::Format::vst3, thudtest::Format::lv2),
+                          [] (const auto& info) { return std::string (thudtest::formatName (info.param)); });
 
 // One hosted instance; its editor opened and closed a hundred times while the host's audio
 // thread keeps rendering.

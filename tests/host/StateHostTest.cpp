@@ -1,5 +1,5 @@
-// The saved state as a host sees it: two instances of the built bundle, the state of one loaded
-// into the other, through the framework's VST3 hosting.
+// The saved state as a host sees it: two instances of the built bundles, the state of one loaded
+// into the other, through the framework's VST3 and LV2 hosting.
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -209,5 +209,190 @@ TEST (HostedState, AForeignBlockLeavesTheInstanceAsItWas)
     ASSERT_NE (after, nullptr);
     EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
 }
+
+
+
+// ---------------------------------------------------------------------------------------------
+// LV2: the host keeps the state as Turtle, with the plug-in's block in one property (the
+// framework's own encoding of the block's bytes as text).
+namespace lv2state
+{
+using thudtest::Format;
+
+const juce::String stateProperty = thudtest::lv2Uri() + ":StateString";
+
+juce::String hostText (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return block.toString();
+}
+
+// The range of the block's text in the host's Turtle: between the quotes after the property.
+juce::Range<int> blockTextRange (const juce::String& text)
+{
+    const auto property = text.indexOf ("<" + stateProperty + ">");
+    if (property < 0)
+        return {};
+    const auto open = text.indexOfChar (property, '"');
+    const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
+    return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+}
+
+juce::MemoryBlock pluginBlock (juce::AudioPluginInstance& instance)
+{
+    const auto text = hostText (instance);
+    const auto range = blockTextRange (text);
+    juce::MemoryBlock block;
+    if (! range.isEmpty())
+        block.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
+    return block;
+}
+
+void restorePluginBlock (juce::AudioPluginInstance& instance, const juce::MemoryBlock& block)
+{
+    auto text = hostText (instance);
+    const auto range = blockTextRange (text);
+    ASSERT_FALSE (range.isEmpty()) << text;
+    text = text.replaceSection (range.getStart(), range.getLength(), block.toBase64Encoding());
+    instance.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+}
+} // namespace lv2state
+
+// The plug-in's own block, whichever format hosts it.
+juce::MemoryBlock ownBlock (HostedPlugin& plugin)
+{
+    if (plugin.format == thudtest::Format::lv2)
+        return lv2state::pluginBlock (*plugin);
+    const auto host = hostXml (*plugin);
+    return host == nullptr ? juce::MemoryBlock() : split (componentState (*host)).pluginBlock;
+}
+
+void restoreOwnBlock (HostedPlugin& plugin, const juce::MemoryBlock& block)
+{
+    if (plugin.format == thudtest::Format::lv2)
+    {
+        lv2state::restorePluginBlock (*plugin, block);
+        return;
+    }
+    auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (document, nullptr);
+    restorePluginBlock (*plugin, *document);
+}
+
+std::unique_ptr<juce::XmlElement> ownDocument (HostedPlugin& plugin)
+{
+    const auto block = ownBlock (plugin);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+// An LV2 host and plug-in exchange parameter values as messages inside the audio run: a value
+// the host sets reaches the plug-in with the next block, and a value the plug-in changes (by a
+// restored state) reaches the host's parameter objects with the next block too.
+void runOneBlock (HostedPlugin& plugin)
+{
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+}
+
+// A state with every kind of value off its default: parameters set through the host's own
+// parameter objects, a preset name and a note map with Keys settings from a block.
+void giveDistinctState (HostedPlugin& plugin)
+{
+    for (const auto& [name, value] : { std::pair { "Kick Tune", 0.8f }, { "Snare Type", 1.0f }, { "Hat Choke", 0.0f },
+                                       { "Kick Mute", 1.0f }, { "Output", 0.25f }, { "Open Hat Living: Envelope", 0.0f } })
+        setNormalised (plugin, name, value);
+    runOneBlock (plugin);
+    auto document = ownDocument (plugin);
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("presetName", "Factory/Jungle");
+    document->deleteAllChildElementsWithTagName ("NOTES");
+    auto* notes = document->createNewChildElement ("NOTES");
+    notes->setAttribute ("keysPad", 1);
+    notes->setAttribute ("keysLow", 84);
+    notes->setAttribute ("keysHigh", 60);
+    notes->setAttribute ("keysRoot", 62);
+    auto* note = notes->createNewChildElement ("NOTE");
+    note->setAttribute ("note", 60);
+    note->setAttribute ("pad", 2);
+    note->setAttribute ("variant", 3);
+    note->setAttribute ("semitones", -12);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*document, block);
+    restoreOwnBlock (plugin, block);
+}
+
+// Same preset name, note map and every parameter value.
+void expectSameDocuments (const juce::XmlElement& a, const juce::XmlElement& b)
+{
+    EXPECT_EQ (a.getStringAttribute ("presetName"), b.getStringAttribute ("presetName"));
+    ASSERT_NE (a.getChildByName ("NOTES"), nullptr);
+    ASSERT_NE (b.getChildByName ("NOTES"), nullptr);
+    EXPECT_TRUE (a.getChildByName ("NOTES")->isEquivalentTo (b.getChildByName ("NOTES"), false))
+        << a.getChildByName ("NOTES")->toString() << b.getChildByName ("NOTES")->toString();
+    int compared = 0;
+    for (auto* child : a.getChildWithTagNameIterator ("PARAM"))
+    {
+        auto* other = b.getChildByAttribute ("id", child->getStringAttribute ("id"));
+        ASSERT_NE (other, nullptr) << child->getStringAttribute ("id");
+        EXPECT_EQ (child->getStringAttribute ("value"), other->getStringAttribute ("value")) << child->getStringAttribute ("id");
+        ++compared;
+    }
+    EXPECT_EQ (compared, 89);
+}
+
+class HostedStateBothFormats : public testing::TestWithParam<std::pair<thudtest::Format, thudtest::Format>> {};
+
+// The host's whole saved state (VST3: its XML around the component state; LV2: Turtle through
+// the state interface) into a second instance of the same format; and the plug-in's own block
+// carried from one format to the other, as a user moving a project between hosts would need.
+TEST_P (HostedStateBothFormats, StateTravelsWhole)
+{
+    const auto [from, to] = GetParam();
+    HostedPlugin a (from);
+    ASSERT_TRUE (a) << a.error;
+    giveDistinctState (a);
+    const auto fromA = ownDocument (a);
+    ASSERT_NE (fromA, nullptr);
+    EXPECT_EQ (fromA->getStringAttribute ("presetName"), "Factory/Jungle");
+    EXPECT_EQ (fromA->getChildByAttribute ("id", "hatChoke")->getDoubleAttribute ("value", -1.0), 0.0);
+    EXPECT_EQ (fromA->getChildByAttribute ("id", "kickMute")->getDoubleAttribute ("value", -1.0), 1.0);
+    EXPECT_EQ (fromA->getChildByAttribute ("id", "snareType")->getDoubleAttribute ("value", -1.0), 5.0);
+
+    HostedPlugin b (to);
+    ASSERT_TRUE (b) << b.error;
+    if (from == to)
+    {
+        juce::MemoryBlock saved;
+        a->getStateInformation (saved);
+        b->setStateInformation (saved.getData(), (int) saved.getSize());
+    }
+    else
+    {
+        restoreOwnBlock (b, ownBlock (a));
+    }
+    const auto fromB = ownDocument (b);
+    ASSERT_NE (fromB, nullptr);
+    expectSameDocuments (*fromA, *fromB);
+
+    // What the host of B shows: the restored values, through its own parameter objects (for
+    // LV2, once the plug-in has told the host in the next run).
+    runOneBlock (b);
+    EXPECT_EQ (byName (b, "Hat Choke")->getValue(), 0.0f);
+    EXPECT_EQ (byName (b, "Kick Mute")->getValue(), 1.0f);
+    EXPECT_EQ (byName (b, "Snare Type")->getValue(), 1.0f);
+    EXPECT_EQ (byName (b, "Snare Type")->getCurrentValueAsText(), "Tight");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedStateBothFormats,
+    testing::Values (std::pair { thudtest::Format::vst3, thudtest::Format::vst3 },
+                     std::pair { thudtest::Format::lv2, thudtest::Format::lv2 },
+                     std::pair { thudtest::Format::vst3, thudtest::Format::lv2 },
+                     std::pair { thudtest::Format::lv2, thudtest::Format::vst3 }),
+    [] (const auto& info) { return std::string (thudtest::formatName (info.param.first)) + "to" + thudtest::formatName (info.param.second); });
 
 } // namespace

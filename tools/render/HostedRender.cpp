@@ -1,6 +1,7 @@
 #include "RenderTool.h"
 
 #include "definition/FileOutput.h"
+#include "definition/ParameterCatalogue.h"
 #include "export/ExportRules.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -268,8 +269,28 @@ struct Plugin
 {
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    bool lv2 = false;   // loaded through the LV2 hosting: plain values, fixed ports
 };
 
+// The plug-in URI an LV2 bundle's manifest declares, or empty.
+juce::String lv2PluginUri (const juce::File& bundle)
+{
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    for (int at = manifest.indexOfChar ('<'); at >= 0; at = manifest.indexOfChar (at + 1, '<'))
+    {
+        const auto close = manifest.indexOfChar (at, '>');
+        if (close < 0)
+            break;
+        if (manifest.substring (close + 1).trimStart().startsWith ("a lv2:Plugin"))
+            return manifest.substring (at + 1, close);
+    }
+    return {};
+}
+
+// A Thudwork.vst3 bundle through the framework's VST3 hosting, or a Thudwork.lv2 bundle through
+// its LV2 hosting. The LV2 hosting finds a plug-in by its URI among the bundles on its search
+// path: ~/.lv2, the system folders and here the given bundle's folder; a copy of the same
+// plug-in installed in ~/.lv2 is found first.
 Problem loadPlugin (const juce::File& bundle, double rate, int block, Plugin& plugin)
 {
     const auto path = bundle.getFullPathName();
@@ -277,17 +298,30 @@ Problem loadPlugin (const juce::File& bundle, double rate, int block, Plugin& pl
         return Problem::make (exitNoPlugin, "no Thudwork plug-in found at " + path
                                                 + " (install it with tools/run.sh or give --plugin PATH)");
 
-    juce::VST3PluginFormat vst3;
+    plugin.lv2 = bundle.hasFileExtension ("lv2");
     juce::OwnedArray<juce::PluginDescription> found;
-    vst3.findAllTypesForFile (found, path);
+    if (plugin.lv2)
+    {
+        const auto uri = lv2PluginUri (bundle);
+        if (uri.isEmpty())
+            return Problem::make (exitNoPlugin, "not an LV2 bundle (no plug-in in its manifest.ttl): " + path);
+        plugin.formats.addFormat (new juce::LV2PluginFormat());
+        auto& format = *plugin.formats.getFormat (0);
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        format.findAllTypesForFile (found, uri);
+    }
+    else
+    {
+        plugin.formats.addFormat (new juce::VST3PluginFormat());
+        plugin.formats.getFormat (0)->findAllTypesForFile (found, path);
+    }
     const juce::PluginDescription* chosen = nullptr;
     for (auto* d : found)
         if (d->name == "Thudwork")
             chosen = d;
     if (chosen == nullptr)
-        return Problem::make (exitNoPlugin, "not a Thudwork VST3 bundle: " + path);
+        return Problem::make (exitNoPlugin, juce::String ("not a Thudwork ") + (plugin.lv2 ? "LV2" : "VST3") + " bundle: " + path);
 
-    plugin.formats.addFormat (new juce::VST3PluginFormat());
     juce::String error;
     plugin.instance = plugin.formats.createPluginInstance (*chosen, rate, block, error);
     if (plugin.instance == nullptr)
@@ -297,16 +331,27 @@ Problem loadPlugin (const juce::File& bundle, double rate, int block, Plugin& pl
 }
 
 // The host sees the plug-in's parameters under VST3 IDs that the framework's client derives from
-// the parameter ID strings.
+// the parameter ID strings; the LV2 hosting names them after their property URIs, which end in
+// ":" and the ID.
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& p, int index)
 {
     const auto vstId = (juce::uint32) parameterId (index).hashCode() & 0x7fffffffu;
     const juce::String wanted (vstId);
+    const auto lv2Suffix = ":" + parameterId (index);
     for (auto* param : p.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
-            if (hosted->getParameterID() == wanted)
+            if (hosted->getParameterID() == wanted
+                || (hosted->getParameterID().startsWith ("des:") && hosted->getParameterID().endsWith (lv2Suffix)))
                 return param;
     return nullptr;
+}
+
+// An LV2 host knows a parameter's plain range only and hands over the plain value; its
+// normalised value is the linear position in that range.
+float lv2NormalisedValue (const Assignment& a)
+{
+    const auto& spec = thud::parameterSpecs()[(size_t) a.index];
+    return juce::jlimit (0.0f, 1.0f, (a.value - spec.minimum) / (spec.maximum - spec.minimum));
 }
 
 Problem applyAssignments (Plugin& plugin, const std::vector<Assignment>& assignments)
@@ -317,7 +362,7 @@ Problem applyAssignments (Plugin& plugin, const std::vector<Assignment>& assignm
         if (param == nullptr)
             return Problem::make (exitNoPlugin, "the loaded plug-in has no parameter " + parameterId (a.index)
                                                     + " (" + a.origin + ")");
-        param->setValueNotifyingHost (normalisedValue (a));
+        param->setValueNotifyingHost (plugin.lv2 ? lv2NormalisedValue (a) : normalisedValue (a));
     }
     return {};
 }
@@ -326,6 +371,9 @@ Problem setOutputs (Plugin& plugin, bool allBuses)
 {
     auto& p = *plugin.instance;
     p.releaseResources();
+    // LV2 ports are fixed: every bus stays; the own-output switches alone decide what goes where.
+    if (plugin.lv2)
+        return p.enableAllBuses() ? Problem {} : Problem::make (exitRenderFailed, "the plug-in refused its outputs");
     auto layout = p.getBusesLayout();
     for (int i = 0; i < layout.outputBuses.size(); ++i)
         layout.outputBuses.getReference (i) = (i == 0 || allBuses) ? juce::AudioChannelSet::stereo()

@@ -27,7 +27,7 @@ juce::String usageText()
 {
     return "Usage: thudwork-render [options]\n"
            "Plays a MIDI file, or a built-in two-bar groove of all five sounds, through the\n"
-           "Thudwork VST3 plug-in and writes 24-bit WAV files.\n"
+           "Thudwork VST3 or LV2 plug-in and writes 24-bit WAV files.\n"
            "\n"
            "  -o, --output FILE.wav  the mix (with --stems: the base name of the stem files)\n"
            "  --midi FILE.mid        a standard MIDI file; its tempo map is honoured\n"
@@ -41,7 +41,8 @@ juce::String usageText()
            "  --export-kit DIR       write the five single hits as the plug-in's kit export does:\n"
            "                         \"<preset> - <sound>.wav\", 44.1 kHz, velocity 1.0, Living off,\n"
            "                         whatever note layout is saved; all five files or none\n"
-           "  --plugin PATH          the Thudwork.vst3 bundle (default ~/.vst3/Thudwork.vst3)\n"
+           "  --plugin PATH          the Thudwork.vst3 or Thudwork.lv2 bundle\n"
+           "                         (default ~/.vst3/Thudwork.vst3)\n"
            "  --progress             always draw the progress bar (by default only on a terminal)\n"
            "  --quiet                print nothing but errors\n"
            "  -h, --help             this text\n"

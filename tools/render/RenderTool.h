@@ -31,7 +31,7 @@ struct Problem
 
 struct Options
 {
-    juce::File plugin;              // the Thudwork.vst3 bundle
+    juce::File plugin;              // the Thudwork.vst3 or Thudwork.lv2 bundle
     juce::File output;              // -o; empty when not given
     juce::File midi;                // --midi; empty for the built-in groove
     juce::File preset;              // --preset; empty for none
