@@ -11,8 +11,9 @@
 #   each bus group is marked as a stereo group.
 # - The plug-in is not declared a doap:Project, the subject its maintainer and release need.
 # - The author's mailbox is written without its mailto: scheme, so it is read as a file path.
-# - The plug-in has one program with an empty name, listed by hosts as a nameless preset; it is
-#   left out of the manifest (the plug-in's state does not depend on it).
+# - The plug-in's one program ("Thudwork") is written as a preset that sets nothing but an
+#   undeclared Program property, so a host lists a preset that changes nothing and validators
+#   report the property; it is left out of the manifest (the plug-in's state does not depend on it).
 # Nothing the plug-in binary itself reports (URIs, port indices and symbols, parameter IDs) is
 # changed, so the files keep agreeing with the binary. Running the script again on its own
 # output changes nothing.
@@ -22,10 +23,10 @@ if(NOT BUNDLE OR NOT EXISTS "${BUNDLE}/dsp.ttl" OR NOT EXISTS "${BUNDLE}/manifes
     message(FATAL_ERROR "Lv2Metadata: no LV2 bundle with dsp.ttl and manifest.ttl at '${BUNDLE}'")
 endif()
 
-# --- manifest.ttl: no preset without a name --------------------------------------------------
+# --- manifest.ttl: no program presets -------------------------------------------------------
 file(READ "${BUNDLE}/manifest.ttl" manifest)
 string(REGEX REPLACE
-    "<[^>\n]*>\n\ta pset:Preset ;\n\tlv2:appliesTo <[^>\n]*> ;\n\trdfs:label \"\" ;\n\tstate:state [^\n]*\n\n?"
+    "<[^>\n]*>\n\ta pset:Preset ;\n\tlv2:appliesTo <[^>\n]*> ;\n\trdfs:label \"[^\"\n]*\" ;\n\tstate:state \\[ <[^>\n]*:Program> [^\n]*\n\n?"
     "" manifest "${manifest}")
 file(WRITE "${BUNDLE}/manifest.ttl" "${manifest}")
 

@@ -517,9 +517,6 @@ Problem useKitNoteMap (Plugin& plugin)
     auto& p = *plugin.instance;
     juce::MemoryBlock hostState;
     p.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr)
-        return Problem::make (exitRenderFailed, "the plug-in's state could not be read");
 
     juce::XmlElement ours ("Thudwork");
     auto* notes = ours.createNewChildElement ("NOTES");
@@ -538,14 +535,29 @@ Problem useKitNoteMap (Plugin& plugin)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (ours, block);
 
-    auto* component = head->getChildByName ("IComponent");
-    if (component == nullptr)
+    // A VST3 host keeps the plug-in's block in the IComponent element of its own XML state; an
+    // LV2 host keeps it as text in the plug-in's "<uri>:StateString" property of a Turtle state.
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        auto* component = head->getChildByName ("IComponent");
+        if (component == nullptr)
+            return Problem::make (exitRenderFailed, "the plug-in's state could not be read");
+        component->deleteAllTextElements();
+        component->addTextElement (block.toBase64Encoding());
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary (*head, changed);
+        p.setStateInformation (changed.getData(), (int) changed.getSize());
+        return {};
+    }
+
+    auto text = hostState.toString();
+    const auto property = text.indexOf (":StateString>");
+    const auto open = property < 0 ? -1 : text.indexOfChar (property, '"');
+    const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
+    if (close < 0)
         return Problem::make (exitRenderFailed, "the plug-in's state could not be read");
-    component->deleteAllTextElements();
-    component->addTextElement (block.toBase64Encoding());
-    juce::MemoryBlock changed;
-    juce::AudioProcessor::copyXmlToBinary (*head, changed);
-    p.setStateInformation (changed.getData(), (int) changed.getSize());
+    text = text.replaceSection (open + 1, close - open - 1, block.toBase64Encoding());
+    p.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
     return {};
 }
 
