@@ -1,6 +1,9 @@
 #include "engine/KickVoice.h"
 
 #include "engine/DrumEngine.h"
+#include "engine/FastMath.h"
+
+#include <algorithm>
 
 namespace thud
 {
@@ -54,82 +57,211 @@ void setupKick (Voice& v, DrumEngine& e) noexcept
     v.send = p.kickSpace;
 }
 
+namespace
+{
+constexpr float twoPi = 6.28318530717958647692f;
+
+// A render call is done in runs of up to this many samples, step by step over the run: the
+// sweep and the saturator are computed two samples at a time, the recurrences (phase,
+// envelopes, click, filter) one at a time.
+constexpr int runLength = 64;
+
+// The sweep's constants in double precision: a relative frequency error adds up in the phase,
+// so the sweep follows its curve to 1e-12 rather than to a float's 1e-7.
+struct Sweep
+{
+    double samples, inverseSamples, power, octaves, baseIncrement;
+
+    explicit Sweep (const KickState& k) noexcept
+        : samples (k.sweepSamples), inverseSamples (1.0 / samples), power (k.sweepPower),
+          octaves (k.sweepSemitones / 12.0), baseIncrement (k.baseIncrement)
+    {
+    }
+
+    // Phase increment at age a: 2^(p octaves) times the note's with p = (1 - a / samples)^power
+    // while a < samples, the note's own from then on.
+    double increment (int a) const noexcept
+    {
+        if ((double) a >= samples || octaves == 0.0)
+            return baseIncrement;
+        const double u = 1.0 - (double) a * inverseSamples;
+        const double p = fastmath::exp2Double (power * fastmath::log2Double (u));
+        return fastmath::exp2Double (p * octaves) * baseIncrement;
+    }
+
+    // The increments of ages firstAge to firstAge + n - 1.
+    void increments (int firstAge, int n, double* out) const noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        if (octaves != 0.0)
+        {
+            const __m128d power2 = _mm_set1_pd (power), octaves2 = _mm_set1_pd (octaves);
+            const __m128d base2 = _mm_set1_pd (baseIncrement), inverse2 = _mm_set1_pd (inverseSamples);
+            for (; i + 1 < n && (double) (firstAge + i + 1) < samples; i += 2)
+            {
+                const __m128d a = _mm_set_pd ((double) (firstAge + i + 1), (double) (firstAge + i));
+                const __m128d u = _mm_sub_pd (_mm_set1_pd (1.0), _mm_mul_pd (a, inverse2));
+                const __m128d p = fastmath::exp2Double2 (_mm_mul_pd (power2, fastmath::log2Double2 (u)),
+                                                         fastmath::exp2Coefficients8);
+                _mm_storeu_pd (out + i, _mm_mul_pd (fastmath::exp2Double2 (_mm_mul_pd (p, octaves2),
+                                                                           fastmath::exp2Coefficients8),
+                                                    base2));
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            out[i] = increment (firstAge + i);
+    }
+};
+
+// The body's saturator: tanh of the drive input, scaled so that a full-scale sine peaks at
+// exactly 1 at any drive.
+void drive (const float* input, float norm, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d norm2 = _mm_set1_pd ((double) norm);
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128d x = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (input + i))));
+        const __m128 t = _mm_cvtpd_ps (fastmath::tanhDouble2 (x));
+        // Rounded to float before the scaling, as the scalar form is.
+        const __m128 y = _mm_mul_ps (t, _mm_cvtpd_ps (norm2));
+        _mm_store_sd (reinterpret_cast<double*> (out + i), _mm_castps_pd (y));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastTanh (input[i]) * norm;
+}
+
+// The oscillator of phases t: sin (2 pi t).
+void oscillator (const float* phase, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 t = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (phase + i)));
+        const __m128d y = _mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (twoPi), t));
+        const __m128 o = _mm_cvtpd_ps (fastmath::sinDouble2 (y));
+        _mm_store_sd (reinterpret_cast<double*> (out + i), _mm_castps_pd (o));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastSin (twoPi * phase[i]);
+}
+
+// Body and sub envelopes: a linear rise over the attack, the hold at 1, then both decay.
+inline void envelopes (Voice& v, int a, int attackEnd, float& env, float& sub) noexcept
+{
+    if (a < v.attackSamples)
+        env = sub = (float) a / (float) v.attackSamples;
+    else if (a < attackEnd)
+        env = sub = 1.0f;
+    else
+    {
+        v.env *= v.decayCoef;
+        env = v.env;
+        v.kick.subEnv *= v.kick.subCoef;
+        sub = v.kick.subEnv;
+    }
+}
+
+// The click of sample age a. Runs (and draws noise) until its envelope has died, even at a
+// click level of 0, so that the noise sequence does not depend on the level.
+inline float click (Voice& v, int a, Random48& random) noexcept
+{
+    auto& k = v.kick;
+    if (k.clickEnv <= 0.0001f)
+        return 0.0f;
+    float c;
+    if (k.clickType == 1)
+    {
+        v.phase2 += k.clickIncrement;
+        c = fastSin (twoPi * (float) v.phase2);
+    }
+    else if (k.clickType == 2)
+        c = 3.0f * normalisedBandPass (k.clickSvf, a < k.pulseSamples ? 1.0f : 0.0f);
+    else
+        c = 2.0f * normalisedBandPass (k.clickSvf, random.bipolar());
+    const float g = k.clickEnv;
+    k.clickEnv = g * k.clickCoef;
+    return c * k.clickLevel * 0.6f * g;
+}
+
+inline bool ended (const Voice& v, int a, int attackEnd) noexcept
+{
+    const auto& k = v.kick;
+    return v.fade < 0.0001f
+           || (a >= attackEnd && a >= v.attackSamples && v.env < 0.0001f
+               && (k.subLevel <= 0.0f || k.subEnv < 0.0001f) && k.clickEnv < 0.0001f);
+}
+
+// One run of at most runLength samples; returns false when the voice ended in it.
+bool renderRun (Voice& v, const Sweep& sweep, Random48& random, const VoiceOutput& out, int offset, int n) noexcept
+{
+    auto& k = v.kick;
+    const int attackEnd = v.attackSamples + v.holdSamples;
+    alignas (16) double increment[runLength];
+    alignas (16) float phase[runLength], punch[runLength], env[runLength], sub[runLength], clickOut[runLength],
+        gain[runLength], o[runLength], body[runLength];
+
+    sweep.increments (v.age, n, increment);
+
+    // The recurrences, up to the sample where the voice ends.
+    bool active = true;
+    int length = n;
+    for (int i = 0; i < n; ++i)
+    {
+        const int a = v.age;
+        v.age = a + 1;
+        v.phase1 += increment[i];
+        if (v.phase1 >= 1.0)
+            v.phase1 -= 1.0;
+        phase[i] = (float) v.phase1;
+        envelopes (v, a, attackEnd, env[i], sub[i]);
+        const float q = k.punchEnv;
+        k.punchEnv = q * k.punchCoef;
+        punch[i] = 1.0f + q * k.punch;
+        clickOut[i] = click (v, a, random);
+        const float f = v.fade;
+        v.fade = f * v.fadeCoef;
+        gain[i] = f * v.level;
+        if (ended (v, a, attackEnd))
+        {
+            active = false;
+            length = i + 1;
+            break;
+        }
+    }
+
+    oscillator (phase, o, length);
+    for (int i = 0; i < length; ++i)
+        body[i] = punch[i] * o[i] * env[i] * k.driveGain;   // the saturator's input, in place
+    drive (body, k.driveNorm, body, length);
+
+    // Sum and tone filter.
+    for (int i = 0; i < length; ++i)
+    {
+        float y = k.subLevel * 0.45f * o[i] * sub[i] + 0.75f * body[i] + clickOut[i];
+        if (k.toneOn)
+            y = tickSvf (k.toneSvf, y).low;
+        out.add (offset + i, gain[i] * y, 0.0f, v.send);
+    }
+    return active;
+}
+} // namespace
+
 void renderKick (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.
     Voice v = voice;
-    auto& k = v.kick;
-    constexpr float twoPi = 6.28318530717958647692f;
-    const int attackEnd = v.attackSamples + v.holdSamples;
-
-    for (int i = 0; i < numSamples; ++i)
+    const Sweep sweep (v.kick);
+    for (int offset = 0; offset < numSamples; offset += runLength)
     {
-        const int a = v.age;
-        v.age = a + 1;
-
-        // The sweep costs a pow per sample only while it runs; afterwards the pitch is settled.
-        double increment = k.baseIncrement;
-        if ((float) a < k.sweepSamples)
-        {
-            const float pos = std::pow (1.0f - (float) a / k.sweepSamples, k.sweepPower);
-            increment = std::exp2 (pos * k.sweepSemitones / 12.0f) * k.baseIncrement;
-        }
-        v.phase1 += increment;
-        if (v.phase1 >= 1.0)
-            v.phase1 -= 1.0;
-
-        float env, sub;
-        if (a < v.attackSamples)
-            env = sub = (float) a / (float) v.attackSamples;
-        else if (a < attackEnd)
-            env = sub = 1.0f;
-        else
-        {
-            v.env *= v.decayCoef;
-            env = v.env;
-            k.subEnv *= k.subCoef;
-            sub = k.subEnv;
-        }
-
-        const float o = std::sin (twoPi * (float) v.phase1);
-        const float q = k.punchEnv;
-        k.punchEnv = q * k.punchCoef;
-        const float body = std::tanh ((1.0f + q * k.punch) * o * env * k.driveGain) * k.driveNorm;
-
-        float click = 0.0f;
-        if (k.clickEnv > 0.0001f)
-        {
-            if (k.clickType == 1)
-            {
-                v.phase2 += k.clickIncrement;
-                click = std::sin (twoPi * (float) v.phase2);
-            }
-            else if (k.clickType == 2)
-            {
-                const float x = a < k.pulseSamples ? 1.0f : 0.0f;
-                click = 3.0f * normalisedBandPass (k.clickSvf, x);
-            }
-            else
-            {
-                click = 2.0f * normalisedBandPass (k.clickSvf, e.random().bipolar());
-            }
-            const float g = k.clickEnv;
-            k.clickEnv = g * k.clickCoef;
-            click = click * k.clickLevel * 0.6f * g;
-        }
-
-        float y = k.subLevel * 0.45f * o * sub + 0.75f * body + click;
-        if (k.toneOn)
-            y = tickSvf (k.toneSvf, y).low;
-
-        const float f = v.fade;
-        v.fade = f * v.fadeCoef;
-        out.add (i, f * v.level * y, 0.0f, v.send);
-
-        const bool ended = a >= attackEnd && a >= v.attackSamples && v.env < 0.0001f
-                           && (k.subLevel <= 0.0f || k.subEnv < 0.0001f) && k.clickEnv < 0.0001f;
-        if (v.fade < 0.0001f || ended)
+        if (! renderRun (v, sweep, e.random(), out, offset, std::min (runLength, numSamples - offset)))
         {
             v.active = false;
             break;

@@ -1,5 +1,6 @@
 // The kick voice, checked against what its formulas say it must do.
 #include "EngineTestSupport.h"
+#include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ TEST (KickPulse, ClickIsAddedFromTheFirstSample)
 
 // The click is scaled as c x clickLevel x 0.6 x g, in that order. On the first sample of a kick
 // with an attack the body and sub are exactly 0 and g is 1, so the output is level x that click
-// alone; the tick click is a plain sine of the first phase step. Many levels and tones are run,
+// alone; the tick click is a plain sine of the first phase step (the voice's sine, whose distance
+// from the library's is bounded in FastMathTest). Many levels and tones are run,
 // among them ones where scaling by (clickLevel x 0.6) first would round differently.
 TEST (KickClick, FirstSampleIsTheClickScaledInOrder)
 {
@@ -177,7 +179,7 @@ TEST (KickClick, FirstSampleIsTheClickScaledInOrder)
             const auto out = enginetest::renderLeft (*e, 1);
 
             const double phase = 0.0 + (double) (tone / 48000.0f);
-            const float c = std::sin (twoPi * (float) phase);
+            const float c = thud::fastSin (twoPi * (float) phase);
             const float expected = 1.0f * level * (c * s.kickClick * 0.6f * 1.0f);
             if (c * s.kickClick * 0.6f != c * (s.kickClick * 0.6f))
                 ++orderMatters;
