@@ -108,9 +108,9 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
     const float maxHz = 0.45f * sr;
 
     const float hp = sweep * h.cutoff;
-    designSvf (h.highPassMid, hp < 200.0f ? 200.0f : std::min (maxHz, hp), sr, h.resonanceQ);
+    designSvfQuick (h.highPassMid, hp < 200.0f ? 200.0f : std::min (maxHz, hp), sr, h.resonanceQ);
     const float lp = sweep * h.toneCutoff;
-    designSvf (h.lowPassMid, lp < 500.0f ? 500.0f : std::min (maxHz, lp), sr, 0.707f);
+    designSvfQuick (h.lowPassMid, lp < 500.0f ? 500.0f : std::min (maxHz, lp), sr, 0.707f);
 
     auto copyCoefficients = [] (Svf& to, const Svf& from) {
         to.k = from.k;
@@ -122,6 +122,100 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
     copyCoefficients (h.lowPassSide, h.lowPassMid);
 }
 } // namespace
+
+#if defined(__SSE2__)
+
+// The five filters as lanes: the high-passes (mid, side, fizz) in one vector, the low-passes
+// (mid, side) in another, whose unused lanes hold zero coefficients and so stay at zero. Each
+// lane does exactly tickSvf's float operations in tickSvf's order.
+namespace
+{
+struct SvfLanes
+{
+    __m128 k, a1, a2, a3, ic1, ic2;
+
+    SvfLanes (const Svf& f0, const Svf& f1, const Svf& f2) noexcept
+        : k (_mm_setr_ps (f0.k, f1.k, f2.k, 0.0f)), a1 (_mm_setr_ps (f0.a1, f1.a1, f2.a1, 0.0f)),
+          a2 (_mm_setr_ps (f0.a2, f1.a2, f2.a2, 0.0f)), a3 (_mm_setr_ps (f0.a3, f1.a3, f2.a3, 0.0f)),
+          ic1 (_mm_setr_ps (f0.ic1, f1.ic1, f2.ic1, 0.0f)), ic2 (_mm_setr_ps (f0.ic2, f1.ic2, f2.ic2, 0.0f))
+    {
+    }
+
+    struct Out
+    {
+        __m128 low, high;
+    };
+
+    Out tick (__m128 x) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 d = _mm_sub_ps (x, ic2);
+        const __m128 b = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+        const __m128 l = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+        ic1 = _mm_sub_ps (_mm_mul_ps (two, b), ic1);
+        ic2 = _mm_sub_ps (_mm_mul_ps (two, l), ic2);
+        return { l, _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, b)), l) };
+    }
+
+    void storeState (Svf& f0, Svf& f1, Svf* f2) const noexcept
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, ic1);
+        _mm_store_ps (s2, ic2);
+        f0.ic1 = s1[0], f0.ic2 = s2[0];
+        f1.ic1 = s1[1], f1.ic2 = s2[1];
+        if (f2 != nullptr)
+            f2->ic1 = s1[2], f2->ic2 = s2[2];
+    }
+};
+} // namespace
+
+namespace
+{
+inline void filterRun (HatState& h, const float* in, float* low, float* high, int n) noexcept
+{
+    SvfLanes highPasses (h.highPassMid, h.highPassSide, h.fizzSvf);
+    const Svf none {};
+    SvfLanes lowPasses (h.lowPassMid, h.lowPassSide, none);
+    for (int i = 0; i < 4 * n; i += 4)
+    {
+        const __m128 highOut = highPasses.tick (_mm_load_ps (in + i)).high;
+        _mm_store_ps (high + i, highOut);
+        _mm_store_ps (low + i, lowPasses.tick (highOut).low);
+    }
+    highPasses.storeState (h.highPassMid, h.highPassSide, &h.fizzSvf);
+    lowPasses.storeState (h.lowPassMid, h.lowPassSide, nullptr);
+}
+} // namespace
+
+#else
+
+namespace
+{
+inline void filterRun (HatState& h, const float* in, float* low, float* high, int n) noexcept
+{
+    for (int i = 0; i < 4 * n; i += 4)
+    {
+        const float highMid = tickSvf (h.highPassMid, in[i]).high;
+        const float highSide = tickSvf (h.highPassSide, in[i + 1]).high;
+        high[i] = highMid;
+        high[i + 1] = highSide;
+        high[i + 2] = tickSvf (h.fizzSvf, in[i + 2]).high;
+        high[i + 3] = 0.0f;
+        low[i] = tickSvf (h.lowPassMid, highMid).low;
+        low[i + 1] = tickSvf (h.lowPassSide, highSide).low;
+        low[i + 2] = low[i + 3] = 0.0f;
+    }
+}
+} // namespace
+
+#endif
+
+void runFilters (HatState& h, const float* in, float* low, float* high, int n) noexcept
+{
+    filterRun (h, in, low, high, n);
+}
+
 
 void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
 {
@@ -177,51 +271,61 @@ void setupHat (Voice& v, DrumEngine& e, bool open) noexcept
     v.send = p.hatSpace;
 }
 
-void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+namespace
 {
-    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
-    // registers across the loop.
-    Voice v = voice;
-    auto& h = v.hat;
-    auto& rng = e.random();
-    const float sr = e.rate();
+// A render call is done in runs: the per-sample sources and envelopes first, then the filters
+// over the run, then the output. The attack tone retunes the filters at every 8th age while it
+// lasts, so runs then end at multiples of 8.
+constexpr int runLength = 64;
 
-    for (int i = 0; i < numSamples; ++i)
+// One run of at most runLength samples; returns false when the voice ended in it.
+bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int offset, int n) noexcept
+{
+    auto& h = v.hat;
+    // The filters' inputs and outputs in frames of four: mid, side, fizz and an unused lane.
+    alignas (16) float in[4 * runLength], low[4 * runLength], high[4 * runLength];
+    alignas (16) float envelope[runLength], ramp[runLength], tone[runLength], grain[runLength], fizzEnv[runLength],
+        l0[runLength];
+
+    // The filters follow the attack tone every 8th sample until it has settled. With no attack
+    // tone the sweep factor is exactly 1, so the first design stands for the hit.
+    if ((v.age & 7) == 0 && (v.age == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
+        tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
+    if (h.toneEnv > 0.003f && h.attackTone != 0.0f)
+        n = std::min (n, 8 - (v.age & 7));
+
+    bool active = true;
+    int length = n;
+    for (int i = 0; i < n; ++i)
     {
         const int a = v.age;
         v.age = a + 1;
 
-        // The filters follow the attack tone every 8th sample until it has settled. With no
-        // attack tone the sweep factor is exactly 1, so the first design stands for the hit.
-        if ((a & 7) == 0 && (a == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
-            tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
-
         const float m = stepMetal (h);
-
         const float x = rng.bipolar();
         const float y = rng.bipolar();
-        const float midIn = x * (1.0f - h.metal) + 0.3f * h.metal * m;
-        const float bm = tickSvf (h.lowPassMid, tickSvf (h.highPassMid, midIn).high).low;
-        const float sideIn = (1.0f - 0.6f * h.metal) * y;
-        const float bs = tickSvf (h.lowPassSide, tickSvf (h.highPassSide, sideIn).high).low;
+        in[4 * i] = x * (1.0f - h.metal) + 0.3f * h.metal * m;
+        in[4 * i + 1] = (1.0f - 0.6f * h.metal) * y;
+        in[4 * i + 2] = 0.0f;
+        in[4 * i + 3] = 0.0f;
 
-        float envelope, ramp;
         if (a < v.attackSamples)
         {
-            envelope = (float) a / (float) v.attackSamples;
-            ramp = envelope;
+            envelope[i] = (float) a / (float) v.attackSamples;
+            ramp[i] = envelope[i];
         }
         else
         {
             v.env *= v.decayCoef;
-            envelope = v.env;
-            ramp = 1.0f;
+            envelope[i] = v.env;
+            ramp[i] = 1.0f;
         }
 
-        const float q = h.toneEnv;
-        h.toneEnv = q * h.toneEnvCoef;
+        tone[i] = h.toneEnv;
+        h.toneEnv = tone[i] * h.toneEnvCoef;
 
-        float fz = 0.0f;
+        grain[i] = 0.0f;
+        fizzEnv[i] = h.fizzEnv;
         if (h.fizz > 0.0f)
         {
             // A new target at every age that is a multiple of the period, counted down
@@ -234,20 +338,49 @@ void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamp
             }
             --h.grainCountdown;
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
-            const float hz = tickSvf (h.fizzSvf, rng.bipolar()).high;
-            fz = hz * h.grainAmp * h.fizzEnv * h.fizz * 0.9f * ramp;
+            in[4 * i + 2] = rng.bipolar();
+            grain[i] = h.grainAmp;
         }
         h.fizzEnv *= h.fizzCoef;
 
-        // A positive attack tone also lifts the level, by up to 2.5 times at the hit.
-        const float g = (1.0f + 1.5f * std::max (h.attackTone, 0.0f) * q) * envelope * h.resoGain;
-        const float l0 = v.fade * v.level;
-        const float side = l0 * v.width * bs * g;
-        const float mid = (bm * g + fz) * l0;
-        out.add (i, mid, side, v.send);
+        l0[i] = v.fade * v.level;
         v.fade *= v.fadeCoef;
 
         if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
+        {
+            active = false;
+            length = i + 1;
+            break;
+        }
+    }
+
+    filterRun (h, in, low, high, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const float fz = h.fizz > 0.0f ? high[4 * i + 2] * grain[i] * fizzEnv[i] * h.fizz * 0.9f * ramp[i] : 0.0f;
+        // A positive attack tone also lifts the level, by up to 2.5 times at the hit.
+        const float g = (1.0f + 1.5f * std::max (h.attackTone, 0.0f) * tone[i]) * envelope[i] * h.resoGain;
+        const float side = l0[i] * v.width * low[4 * i + 1] * g;
+        const float mid = (low[4 * i] * g + fz) * l0[i];
+        out.add (offset + i, mid, side, v.send);
+    }
+    return active;
+}
+} // namespace
+
+void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamples) noexcept
+{
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
+    const float sr = e.rate();
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int before = v.age;
+        const bool active = renderRun (v, e.random(), sr, out, offset, std::min (runLength, numSamples - offset));
+        offset += v.age - before;
+        if (! active)
         {
             v.active = false;
             break;
