@@ -46,58 +46,71 @@ inline __m128 squares4 (__m128 t, __m128 dt) noexcept
     return _mm_sub_ps (_mm_add_ps (level, polyBlep4 (t, dt)), polyBlep4 (shifted, dt));
 }
 
-// Phases advance by their increment in double precision and wrap by subtracting 1.
-inline void advance2 (double* phases, __m128 increments) noexcept
+
+// The metal of n samples in a row, with the phases held in registers.
+inline void metalRun (HatState& h, float* m, int n) noexcept
 {
+    static_assert (HatState::numOscillators == 6);
+    __m128d p0 = _mm_loadu_pd (h.oscPhases), p1 = _mm_loadu_pd (h.oscPhases + 2), p2 = _mm_loadu_pd (h.oscPhases + 4);
+    const __m128 dt0 = _mm_loadu_ps (h.oscIncrements);
+    const __m128 dt1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h.oscIncrements + 4));
+    const __m128d d0 = _mm_cvtps_pd (dt0), d1 = _mm_cvtps_pd (_mm_movehl_ps (dt0, dt0)), d2 = _mm_cvtps_pd (dt1);
     const __m128d one = _mm_set1_pd (1.0);
-    __m128d p = _mm_add_pd (_mm_loadu_pd (phases), _mm_cvtps_pd (increments));
-    p = _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, one), one));
-    _mm_storeu_pd (phases, p);
+    auto advance = [&one] (__m128d p, __m128d d) {
+        p = _mm_add_pd (p, d);
+        return _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, one), one));
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 t0 = _mm_movelh_ps (_mm_cvtpd_ps (p0), _mm_cvtpd_ps (p1));
+        const __m128 t1 = _mm_cvtpd_ps (p2);   // lanes 2, 3 idle at 0
+        alignas (16) float sq[8];
+        _mm_store_ps (sq, squares4 (t0, dt0));
+        _mm_store_ps (sq + 4, squares4 (t1, dt1));
+        float sum = 0.0f;
+        for (int k = 0; k < HatState::numOscillators; ++k)
+            sum += sq[k];
+        m[i] = sum;
+        p0 = advance (p0, d0);
+        p1 = advance (p1, d1);
+        p2 = advance (p2, d2);
+    }
+    _mm_storeu_pd (h.oscPhases, p0);
+    _mm_storeu_pd (h.oscPhases + 2, p1);
+    _mm_storeu_pd (h.oscPhases + 4, p2);
 }
 
 } // namespace
-
-float stepMetal (HatState& h) noexcept
-{
-    static_assert (HatState::numOscillators == 6);
-    const __m128 t0 = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases)),
-                                     _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 2)));
-    const __m128 t1 = _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 4));   // lanes 2, 3 idle at 0
-    const __m128 dt0 = _mm_loadu_ps (h.oscIncrements);
-    const __m128 dt1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h.oscIncrements + 4));
-
-    alignas (16) float sq[8];
-    _mm_store_ps (sq, squares4 (t0, dt0));
-    _mm_store_ps (sq + 4, squares4 (t1, dt1));
-    float m = 0.0f;
-    for (int k = 0; k < HatState::numOscillators; ++k)
-        m += sq[k];
-
-    advance2 (h.oscPhases, dt0);
-    advance2 (h.oscPhases + 2, _mm_movehl_ps (dt0, dt0));
-    advance2 (h.oscPhases + 4, dt1);
-    return m;
-}
 
 #else
 
+inline void metalRun (HatState& h, float* m, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < HatState::numOscillators; ++k)
+        {
+            const float t = (float) h.oscPhases[k], dt = h.oscIncrements[k];
+            sum += (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
+            h.oscPhases[k] += dt;
+            if (h.oscPhases[k] >= 1.0)
+                h.oscPhases[k] -= 1.0;
+        }
+        m[i] = sum;
+    }
+}
+
 } // namespace
+
+#endif
 
 float stepMetal (HatState& h) noexcept
 {
-    float m = 0.0f;
-    for (int k = 0; k < HatState::numOscillators; ++k)
-    {
-        const float t = (float) h.oscPhases[k], dt = h.oscIncrements[k];
-        m += (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
-        h.oscPhases[k] += dt;
-        if (h.oscPhases[k] >= 1.0)
-            h.oscPhases[k] -= 1.0;
-    }
+    float m;
+    metalRun (h, &m, 1);
     return m;
 }
-
-#endif
 
 namespace
 {
@@ -294,21 +307,13 @@ bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int o
     if (h.toneEnv > 0.003f && h.attackTone != 0.0f)
         n = std::min (n, 8 - (v.age & 7));
 
+    // The envelopes, up to the sample where the voice ends.
     bool active = true;
     int length = n;
     for (int i = 0; i < n; ++i)
     {
         const int a = v.age;
         v.age = a + 1;
-
-        const float m = stepMetal (h);
-        const float x = rng.bipolar();
-        const float y = rng.bipolar();
-        in[4 * i] = x * (1.0f - h.metal) + 0.3f * h.metal * m;
-        in[4 * i + 1] = (1.0f - 0.6f * h.metal) * y;
-        in[4 * i + 2] = 0.0f;
-        in[4 * i + 3] = 0.0f;
-
         if (a < v.attackSamples)
         {
             envelope[i] = (float) a / (float) v.attackSamples;
@@ -323,9 +328,34 @@ bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int o
 
         tone[i] = h.toneEnv;
         h.toneEnv = tone[i] * h.toneEnvCoef;
+        fizzEnv[i] = h.fizzEnv;
+        h.fizzEnv *= h.fizzCoef;
+        l0[i] = v.fade * v.level;
+        v.fade *= v.fadeCoef;
+
+        if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
+        {
+            active = false;
+            length = i + 1;
+            break;
+        }
+    }
+
+    // The sources of those samples: metal, then the noise draws in their fixed order (mid,
+    // side, and with fizz on the grain target where one is due and the fizz noise).
+    alignas (16) float metal[runLength];
+    metalRun (h, metal, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const float m = metal[i];
+        const float x = rng.bipolar();
+        const float y = rng.bipolar();
+        in[4 * i] = x * (1.0f - h.metal) + 0.3f * h.metal * m;
+        in[4 * i + 1] = (1.0f - 0.6f * h.metal) * y;
+        in[4 * i + 2] = 0.0f;
+        in[4 * i + 3] = 0.0f;
 
         grain[i] = 0.0f;
-        fizzEnv[i] = h.fizzEnv;
         if (h.fizz > 0.0f)
         {
             // A new target at every age that is a multiple of the period, counted down
@@ -340,17 +370,6 @@ bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int o
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
             in[4 * i + 2] = rng.bipolar();
             grain[i] = h.grainAmp;
-        }
-        h.fizzEnv *= h.fizzCoef;
-
-        l0[i] = v.fade * v.level;
-        v.fade *= v.fadeCoef;
-
-        if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
-        {
-            active = false;
-            length = i + 1;
-            break;
         }
     }
 
