@@ -67,7 +67,8 @@ constexpr float twoPi = 6.28318530717958647692f;
 constexpr int runLength = 64;
 
 // The sweep's constants in double precision: a relative frequency error adds up in the phase,
-// so the sweep follows its curve to 1e-12 rather than to a float's 1e-7.
+// so the sweep follows its curve to better than 1e-10 rather than to a float's 1e-7 (the
+// division by the sweep length is done once per render call).
 struct Sweep
 {
     double samples, inverseSamples, power, octaves, baseIncrement;
@@ -190,6 +191,12 @@ inline float click (Voice& v, int a, Random48& random) noexcept
     return c * k.clickLevel * 0.6f * g;
 }
 
+// The optional low-pass over the sum.
+inline float tone (KickState& k, float y) noexcept
+{
+    return k.toneOn ? tickSvf (k.toneSvf, y).low : y;
+}
+
 inline bool ended (const Voice& v, int a, int attackEnd) noexcept
 {
     const auto& k = v.kick;
@@ -209,7 +216,8 @@ bool renderRun (Voice& v, const Sweep& sweep, Random48& random, const VoiceOutpu
 
     sweep.increments (v.age, n, increment);
 
-    // The recurrences, up to the sample where the voice ends.
+    // The recurrences (phase, envelopes, punch, click, fade), up to the sample where the voice
+    // ends.
     bool active = true;
     int length = n;
     for (int i = 0; i < n; ++i)
@@ -236,17 +244,16 @@ bool renderRun (Voice& v, const Sweep& sweep, Random48& random, const VoiceOutpu
         }
     }
 
+    // The body: the oscillator, pushed into the saturator harder while the punch lasts.
     oscillator (phase, o, length);
     for (int i = 0; i < length; ++i)
         body[i] = punch[i] * o[i] * env[i] * k.driveGain;   // the saturator's input, in place
     drive (body, k.driveNorm, body, length);
 
-    // Sum and tone filter.
+    // The sum of sub, body and click, through the tone filter.
     for (int i = 0; i < length; ++i)
     {
-        float y = k.subLevel * 0.45f * o[i] * sub[i] + 0.75f * body[i] + clickOut[i];
-        if (k.toneOn)
-            y = tickSvf (k.toneSvf, y).low;
+        const float y = tone (k, k.subLevel * 0.45f * o[i] * sub[i] + 0.75f * body[i] + clickOut[i]);
         out.add (offset + i, gain[i] * y, 0.0f, v.send);
     }
     return active;
