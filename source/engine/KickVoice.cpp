@@ -116,20 +116,31 @@ struct Sweep
     }
 };
 
+#if defined(__SSE2__)
+// Two floats to and from the low lanes of a vector (through the integer forms, which may alias
+// any type).
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
+}
+
+inline void storePair (float* p, __m128 v) noexcept
+{
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+}
+#endif
+
 // The body's saturator: tanh of the drive input, scaled so that a full-scale sine peaks at
 // exactly 1 at any drive.
 void drive (const float* input, float norm, float* out, int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128d norm2 = _mm_set1_pd ((double) norm);
     for (; i + 1 < n; i += 2)
     {
-        const __m128d x = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (input + i))));
-        const __m128 t = _mm_cvtpd_ps (fastmath::tanhDouble2 (x));
+        const __m128d x = _mm_cvtps_pd (loadPair (input + i));
         // Rounded to float before the scaling, as the scalar form is.
-        const __m128 y = _mm_mul_ps (t, _mm_cvtpd_ps (norm2));
-        _mm_store_sd (reinterpret_cast<double*> (out + i), _mm_castps_pd (y));
+        storePair (out + i, _mm_mul_ps (_mm_cvtpd_ps (fastmath::tanhDouble2 (x)), _mm_set1_ps (norm)));
     }
 #endif
     for (; i < n; ++i)
@@ -143,10 +154,8 @@ void oscillator (const float* phase, float* out, int n) noexcept
 #if defined(__SSE2__)
     for (; i + 1 < n; i += 2)
     {
-        const __m128 t = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (phase + i)));
-        const __m128d y = _mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (twoPi), t));
-        const __m128 o = _mm_cvtpd_ps (fastmath::sinDouble2 (y));
-        _mm_store_sd (reinterpret_cast<double*> (out + i), _mm_castps_pd (o));
+        const __m128d y = _mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (twoPi), loadPair (phase + i)));
+        storePair (out + i, _mm_cvtpd_ps (fastmath::sinDouble2 (y)));
     }
 #endif
     for (; i < n; ++i)
