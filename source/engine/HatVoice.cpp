@@ -136,22 +136,28 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
 }
 } // namespace
 
-#if defined(__SSE2__)
-
-// The five filters as lanes: the high-passes (mid, side, fizz) in one vector, the low-passes
-// (mid, side) in another, whose unused lanes hold zero coefficients and so stay at zero. Each
-// lane does exactly tickSvf's float operations in tickSvf's order.
 namespace
 {
+#if defined(__SSE2__)
+
+// Four filters side by side, one to a lane. Each lane does exactly tickSvf's float operations
+// in tickSvf's order.
 struct SvfLanes
 {
     __m128 k, a1, a2, a3, ic1, ic2;
 
     SvfLanes (const Svf& f0, const Svf& f1, const Svf& f2) noexcept
-        : k (_mm_setr_ps (f0.k, f1.k, f2.k, 0.0f)), a1 (_mm_setr_ps (f0.a1, f1.a1, f2.a1, 0.0f)),
-          a2 (_mm_setr_ps (f0.a2, f1.a2, f2.a2, 0.0f)), a3 (_mm_setr_ps (f0.a3, f1.a3, f2.a3, 0.0f)),
-          ic1 (_mm_setr_ps (f0.ic1, f1.ic1, f2.ic1, 0.0f)), ic2 (_mm_setr_ps (f0.ic2, f1.ic2, f2.ic2, 0.0f))
+        : ic1 (_mm_setr_ps (f0.ic1, f1.ic1, f2.ic1, 0.0f)), ic2 (_mm_setr_ps (f0.ic2, f1.ic2, f2.ic2, 0.0f))
     {
+        setCoefficients (f0, f1, f2);
+    }
+
+    void setCoefficients (const Svf& f0, const Svf& f1, const Svf& f2) noexcept
+    {
+        k = _mm_setr_ps (f0.k, f1.k, f2.k, 0.0f);
+        a1 = _mm_setr_ps (f0.a1, f1.a1, f2.a1, 0.0f);
+        a2 = _mm_setr_ps (f0.a2, f1.a2, f2.a2, 0.0f);
+        a3 = _mm_setr_ps (f0.a3, f1.a3, f2.a3, 0.0f);
     }
 
     struct Out
@@ -181,52 +187,86 @@ struct SvfLanes
             f2->ic1 = s1[2], f2->ic2 = s2[2];
     }
 };
-} // namespace
 
-namespace
+// The five filters of a hat as lanes: the high-passes (mid, side, fizz) in one vector, the
+// low-passes (mid, side) in another, whose unused lanes hold zero coefficients and so stay at
+// zero. Their states live in the lanes for a whole render call and go back to the voice at its
+// end.
+class FilterBank
 {
-inline void filterRun (HatState& h, const float* in, float* low, float* high, int n) noexcept
-{
-    SvfLanes highPasses (h.highPassMid, h.highPassSide, h.fizzSvf);
-    const Svf none {};
-    SvfLanes lowPasses (h.lowPassMid, h.lowPassSide, none);
-    for (int i = 0; i < 4 * n; i += 4)
+public:
+    explicit FilterBank (const HatState& h) noexcept
+        : highPasses (h.highPassMid, h.highPassSide, h.fizzSvf), lowPasses (h.lowPassMid, h.lowPassSide, Svf {})
     {
-        const __m128 highOut = highPasses.tick (_mm_load_ps (in + i)).high;
-        _mm_store_ps (high + i, highOut);
-        _mm_store_ps (low + i, lowPasses.tick (highOut).low);
     }
-    highPasses.storeState (h.highPassMid, h.highPassSide, &h.fizzSvf);
-    lowPasses.storeState (h.lowPassMid, h.lowPassSide, nullptr);
-}
-} // namespace
+
+    // Takes the voice's new coefficients after a retuning; the states stay as they are.
+    void retuned (const HatState& h) noexcept
+    {
+        highPasses.setCoefficients (h.highPassMid, h.highPassSide, h.fizzSvf);
+        lowPasses.setCoefficients (h.lowPassMid, h.lowPassSide, Svf {});
+    }
+
+    void run (const float* in, float* low, float* high, int n) noexcept
+    {
+        for (int i = 0; i < 4 * n; i += 4)
+        {
+            const __m128 highOut = highPasses.tick (_mm_load_ps (in + i)).high;
+            _mm_store_ps (high + i, highOut);
+            _mm_store_ps (low + i, lowPasses.tick (highOut).low);
+        }
+    }
+
+    void storeState (HatState& h) const noexcept
+    {
+        highPasses.storeState (h.highPassMid, h.highPassSide, &h.fizzSvf);
+        lowPasses.storeState (h.lowPassMid, h.lowPassSide, nullptr);
+    }
+
+private:
+    SvfLanes highPasses, lowPasses;
+};
 
 #else
 
-namespace
+// The five filters one after another, in the voice's own records.
+class FilterBank
 {
-inline void filterRun (HatState& h, const float* in, float* low, float* high, int n) noexcept
-{
-    for (int i = 0; i < 4 * n; i += 4)
+public:
+    explicit FilterBank (HatState& h) noexcept : hat (h) {}
+
+    void retuned (const HatState&) noexcept {}
+
+    void run (const float* in, float* low, float* high, int n) noexcept
     {
-        const float highMid = tickSvf (h.highPassMid, in[i]).high;
-        const float highSide = tickSvf (h.highPassSide, in[i + 1]).high;
-        high[i] = highMid;
-        high[i + 1] = highSide;
-        high[i + 2] = tickSvf (h.fizzSvf, in[i + 2]).high;
-        high[i + 3] = 0.0f;
-        low[i] = tickSvf (h.lowPassMid, highMid).low;
-        low[i + 1] = tickSvf (h.lowPassSide, highSide).low;
-        low[i + 2] = low[i + 3] = 0.0f;
+        for (int i = 0; i < 4 * n; i += 4)
+        {
+            const float highMid = tickSvf (hat.highPassMid, in[i]).high;
+            const float highSide = tickSvf (hat.highPassSide, in[i + 1]).high;
+            high[i] = highMid;
+            high[i + 1] = highSide;
+            high[i + 2] = tickSvf (hat.fizzSvf, in[i + 2]).high;
+            high[i + 3] = 0.0f;
+            low[i] = tickSvf (hat.lowPassMid, highMid).low;
+            low[i + 1] = tickSvf (hat.lowPassSide, highSide).low;
+            low[i + 2] = low[i + 3] = 0.0f;
+        }
     }
-}
-} // namespace
+
+    void storeState (HatState&) const noexcept {}
+
+private:
+    HatState& hat;
+};
 
 #endif
+} // namespace
 
 void runFilters (HatState& h, const float* in, float* low, float* high, int n) noexcept
 {
-    filterRun (h, in, low, high, n);
+    FilterBank bank (h);
+    bank.run (in, low, high, n);
+    bank.storeState (h);
 }
 
 
@@ -292,7 +332,7 @@ namespace
 constexpr int runLength = 64;
 
 // One run of at most runLength samples; returns false when the voice ended in it.
-bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int offset, int n) noexcept
+bool renderRun (Voice& v, FilterBank& filters, Random48& rng, float sr, const VoiceOutput& out, int offset, int n) noexcept
 {
     auto& h = v.hat;
     // The filters' inputs and outputs in frames of four: mid, side, fizz and an unused lane.
@@ -303,7 +343,10 @@ bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int o
     // The filters follow the attack tone every 8th sample until it has settled. With no attack
     // tone the sweep factor is exactly 1, so the first design stands for the hit.
     if ((v.age & 7) == 0 && (v.age == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
+    {
         tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
+        filters.retuned (h);
+    }
     if (h.toneEnv > 0.003f && h.attackTone != 0.0f)
         n = std::min (n, 8 - (v.age & 7));
 
@@ -373,7 +416,7 @@ bool renderRun (Voice& v, Random48& rng, float sr, const VoiceOutput& out, int o
         }
     }
 
-    filterRun (h, in, low, high, length);
+    filters.run (in, low, high, length);
 
     for (int i = 0; i < length; ++i)
     {
@@ -394,10 +437,11 @@ void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamp
     // registers across the loop.
     Voice v = voice;
     const float sr = e.rate();
+    FilterBank filters (v.hat);
     for (int offset = 0; offset < numSamples;)
     {
         const int before = v.age;
-        const bool active = renderRun (v, e.random(), sr, out, offset, std::min (runLength, numSamples - offset));
+        const bool active = renderRun (v, filters, e.random(), sr, out, offset, std::min (runLength, numSamples - offset));
         offset += v.age - before;
         if (! active)
         {
@@ -405,6 +449,7 @@ void renderHat (Voice& voice, DrumEngine& e, const VoiceOutput& out, int numSamp
             break;
         }
     }
+    filters.storeState (v.hat);
     voice = v;
 }
 
