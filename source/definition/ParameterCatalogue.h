@@ -30,8 +30,8 @@ enum class ParamKind { floating, choice, toggle };
 enum class TextRule { number, tune, frequency, gate, choice, toggle };
 
 // A frequency knob that can switch its filter off shows this word within 1 Hz of its maximum
-// (its top two steps), and the word typed in sets the maximum. The kick voice bypasses its
-// low-pass from 19500 Hz up, lower than this band: the text names only the top.
+// (its top two steps), and the word typed in sets the maximum. The kick's low-pass is bypassed
+// exactly where its knob says "Open" (see opensAt), so the text never hides a running filter.
 inline constexpr const char* openText = "Open";
 inline constexpr float openWithinOfMaximum = 1.0f;
 
@@ -141,6 +141,9 @@ THUD_PARAMETERS (THUD_CHECK_ROW, THUD_CHECK_ROW)
 inline const std::array<ParamSpec, numParameters>& parameterSpecs() { return parameterTable; }
 
 constexpr const ParamSpec& spec (ParamIndex i) { return parameterTable[(size_t) i]; }
+
+// The value from which a knob that opens shows openText and its filter is off.
+constexpr float opensAt (ParamIndex i) { return spec (i).maximum - openWithinOfMaximum; }
 
 // Index of an ID, or -1 for an ID the catalogue does not know.
 int findParameter (juce::StringRef id);

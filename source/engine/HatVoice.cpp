@@ -46,58 +46,71 @@ inline __m128 squares4 (__m128 t, __m128 dt) noexcept
     return _mm_sub_ps (_mm_add_ps (level, polyBlep4 (t, dt)), polyBlep4 (shifted, dt));
 }
 
-// Phases advance by their increment in double precision and wrap by subtracting 1.
-inline void advance2 (double* phases, __m128 increments) noexcept
+
+// The metal of n samples in a row, with the phases held in registers.
+inline void metalRun (HatState& h, float* m, int n) noexcept
 {
+    static_assert (HatState::numOscillators == 6);
+    __m128d p0 = _mm_loadu_pd (h.oscPhases), p1 = _mm_loadu_pd (h.oscPhases + 2), p2 = _mm_loadu_pd (h.oscPhases + 4);
+    const __m128 dt0 = _mm_loadu_ps (h.oscIncrements);
+    const __m128 dt1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h.oscIncrements + 4));
+    const __m128d d0 = _mm_cvtps_pd (dt0), d1 = _mm_cvtps_pd (_mm_movehl_ps (dt0, dt0)), d2 = _mm_cvtps_pd (dt1);
     const __m128d one = _mm_set1_pd (1.0);
-    __m128d p = _mm_add_pd (_mm_loadu_pd (phases), _mm_cvtps_pd (increments));
-    p = _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, one), one));
-    _mm_storeu_pd (phases, p);
+    auto advance = [&one] (__m128d p, __m128d d) {
+        p = _mm_add_pd (p, d);
+        return _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, one), one));
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 t0 = _mm_movelh_ps (_mm_cvtpd_ps (p0), _mm_cvtpd_ps (p1));
+        const __m128 t1 = _mm_cvtpd_ps (p2);   // lanes 2, 3 idle at 0
+        alignas (16) float sq[8];
+        _mm_store_ps (sq, squares4 (t0, dt0));
+        _mm_store_ps (sq + 4, squares4 (t1, dt1));
+        float sum = 0.0f;
+        for (int k = 0; k < HatState::numOscillators; ++k)
+            sum += sq[k];
+        m[i] = sum;
+        p0 = advance (p0, d0);
+        p1 = advance (p1, d1);
+        p2 = advance (p2, d2);
+    }
+    _mm_storeu_pd (h.oscPhases, p0);
+    _mm_storeu_pd (h.oscPhases + 2, p1);
+    _mm_storeu_pd (h.oscPhases + 4, p2);
 }
 
 } // namespace
-
-float stepMetal (HatState& h) noexcept
-{
-    static_assert (HatState::numOscillators == 6);
-    const __m128 t0 = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases)),
-                                     _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 2)));
-    const __m128 t1 = _mm_cvtpd_ps (_mm_loadu_pd (h.oscPhases + 4));   // lanes 2, 3 idle at 0
-    const __m128 dt0 = _mm_loadu_ps (h.oscIncrements);
-    const __m128 dt1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (h.oscIncrements + 4));
-
-    alignas (16) float sq[8];
-    _mm_store_ps (sq, squares4 (t0, dt0));
-    _mm_store_ps (sq + 4, squares4 (t1, dt1));
-    float m = 0.0f;
-    for (int k = 0; k < HatState::numOscillators; ++k)
-        m += sq[k];
-
-    advance2 (h.oscPhases, dt0);
-    advance2 (h.oscPhases + 2, _mm_movehl_ps (dt0, dt0));
-    advance2 (h.oscPhases + 4, dt1);
-    return m;
-}
 
 #else
 
+inline void metalRun (HatState& h, float* m, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < HatState::numOscillators; ++k)
+        {
+            const float t = (float) h.oscPhases[k], dt = h.oscIncrements[k];
+            sum += (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
+            h.oscPhases[k] += dt;
+            if (h.oscPhases[k] >= 1.0)
+                h.oscPhases[k] -= 1.0;
+        }
+        m[i] = sum;
+    }
+}
+
 } // namespace
+
+#endif
 
 float stepMetal (HatState& h) noexcept
 {
-    float m = 0.0f;
-    for (int k = 0; k < HatState::numOscillators; ++k)
-    {
-        const float t = (float) h.oscPhases[k], dt = h.oscIncrements[k];
-        m += (t < 0.5f ? 1.0f : -1.0f) + polyBlep (t, dt) - polyBlep (std::fmod (t + 0.5f, 1.0f), dt);
-        h.oscPhases[k] += dt;
-        if (h.oscPhases[k] >= 1.0)
-            h.oscPhases[k] -= 1.0;
-    }
+    float m;
+    metalRun (h, &m, 1);
     return m;
 }
-
-#endif
 
 namespace
 {
@@ -108,9 +121,9 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
     const float maxHz = 0.45f * sr;
 
     const float hp = sweep * h.cutoff;
-    designSvf (h.highPassMid, hp < 200.0f ? 200.0f : std::min (maxHz, hp), sr, h.resonanceQ);
+    designSvfQuick (h.highPassMid, hp < 200.0f ? 200.0f : std::min (maxHz, hp), sr, h.resonanceQ);
     const float lp = sweep * h.toneCutoff;
-    designSvf (h.lowPassMid, lp < 500.0f ? 500.0f : std::min (maxHz, lp), sr, 0.707f);
+    designSvfQuick (h.lowPassMid, lp < 500.0f ? 500.0f : std::min (maxHz, lp), sr, 0.707f);
 
     auto copyCoefficients = [] (Svf& to, const Svf& from) {
         to.k = from.k;
@@ -122,6 +135,140 @@ void tuneFilters (HatState& h, float sweep, float sr) noexcept
     copyCoefficients (h.lowPassSide, h.lowPassMid);
 }
 } // namespace
+
+namespace
+{
+#if defined(__SSE2__)
+
+// Four filters side by side, one to a lane. Each lane does exactly tickSvf's float operations
+// in tickSvf's order.
+struct SvfLanes
+{
+    __m128 k, a1, a2, a3, ic1, ic2;
+
+    SvfLanes (const Svf& f0, const Svf& f1, const Svf& f2) noexcept
+        : ic1 (_mm_setr_ps (f0.ic1, f1.ic1, f2.ic1, 0.0f)), ic2 (_mm_setr_ps (f0.ic2, f1.ic2, f2.ic2, 0.0f))
+    {
+        setCoefficients (f0, f1, f2);
+    }
+
+    void setCoefficients (const Svf& f0, const Svf& f1, const Svf& f2) noexcept
+    {
+        k = _mm_setr_ps (f0.k, f1.k, f2.k, 0.0f);
+        a1 = _mm_setr_ps (f0.a1, f1.a1, f2.a1, 0.0f);
+        a2 = _mm_setr_ps (f0.a2, f1.a2, f2.a2, 0.0f);
+        a3 = _mm_setr_ps (f0.a3, f1.a3, f2.a3, 0.0f);
+    }
+
+    struct Out
+    {
+        __m128 low, high;
+    };
+
+    Out tick (__m128 x) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 d = _mm_sub_ps (x, ic2);
+        const __m128 b = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+        const __m128 l = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+        ic1 = _mm_sub_ps (_mm_mul_ps (two, b), ic1);
+        ic2 = _mm_sub_ps (_mm_mul_ps (two, l), ic2);
+        return { l, _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, b)), l) };
+    }
+
+    void storeState (Svf& f0, Svf& f1, Svf* f2) const noexcept
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, ic1);
+        _mm_store_ps (s2, ic2);
+        f0.ic1 = s1[0], f0.ic2 = s2[0];
+        f1.ic1 = s1[1], f1.ic2 = s2[1];
+        if (f2 != nullptr)
+            f2->ic1 = s1[2], f2->ic2 = s2[2];
+    }
+};
+
+// The five filters of a hat as lanes: the high-passes (mid, side, fizz) in one vector, the
+// low-passes (mid, side) in another, whose unused lanes hold zero coefficients and so stay at
+// zero. Their states live in the lanes for a whole render call and go back to the voice at its
+// end.
+class FilterBank
+{
+public:
+    explicit FilterBank (const HatState& h) noexcept
+        : highPasses (h.highPassMid, h.highPassSide, h.fizzSvf), lowPasses (h.lowPassMid, h.lowPassSide, Svf {})
+    {
+    }
+
+    // Takes the voice's new coefficients after a retuning; the states stay as they are.
+    void retuned (const HatState& h) noexcept
+    {
+        highPasses.setCoefficients (h.highPassMid, h.highPassSide, h.fizzSvf);
+        lowPasses.setCoefficients (h.lowPassMid, h.lowPassSide, Svf {});
+    }
+
+    void run (const float* in, float* low, float* high, int n) noexcept
+    {
+        for (int i = 0; i < 4 * n; i += 4)
+        {
+            const __m128 highOut = highPasses.tick (_mm_load_ps (in + i)).high;
+            _mm_store_ps (high + i, highOut);
+            _mm_store_ps (low + i, lowPasses.tick (highOut).low);
+        }
+    }
+
+    void storeState (HatState& h) const noexcept
+    {
+        highPasses.storeState (h.highPassMid, h.highPassSide, &h.fizzSvf);
+        lowPasses.storeState (h.lowPassMid, h.lowPassSide, nullptr);
+    }
+
+private:
+    SvfLanes highPasses, lowPasses;
+};
+
+#else
+
+// The five filters one after another, in the voice's own records.
+class FilterBank
+{
+public:
+    explicit FilterBank (HatState& h) noexcept : hat (h) {}
+
+    void retuned (const HatState&) noexcept {}
+
+    void run (const float* in, float* low, float* high, int n) noexcept
+    {
+        for (int i = 0; i < 4 * n; i += 4)
+        {
+            const float highMid = tickSvf (hat.highPassMid, in[i]).high;
+            const float highSide = tickSvf (hat.highPassSide, in[i + 1]).high;
+            high[i] = highMid;
+            high[i + 1] = highSide;
+            high[i + 2] = tickSvf (hat.fizzSvf, in[i + 2]).high;
+            high[i + 3] = 0.0f;
+            low[i] = tickSvf (hat.lowPassMid, highMid).low;
+            low[i + 1] = tickSvf (hat.lowPassSide, highSide).low;
+            low[i + 2] = low[i + 3] = 0.0f;
+        }
+    }
+
+    void storeState (HatState&) const noexcept {}
+
+private:
+    HatState& hat;
+};
+
+#endif
+} // namespace
+
+void runFilters (HatState& h, const float* in, float* low, float* high, int n) noexcept
+{
+    FilterBank bank (h);
+    bank.run (in, low, high, n);
+    bank.storeState (h);
+}
+
 
 void setupHat (Voice& v, const HitContext& e, bool open) noexcept
 {
@@ -177,54 +324,84 @@ void setupHat (Voice& v, const HitContext& e, bool open) noexcept
     v.send = p.hatSpace;
 }
 
-void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
+namespace
 {
-    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
-    // registers across the loop.
-    Voice v = voice;
-    auto& h = v.hat;
-    auto& rng = e.random();
-    const float sr = e.rate();
-    // The noise only: the metal is not scaled.
-    const float noiseGain = e.noiseGains().hat (h.cutoff, h.toneCutoff);
-    const float fizzGain = e.noiseGains().fizz;
+// A render call is done in runs: the per-sample sources and envelopes first, then the filters
+// over the run, then the output. The attack tone retunes the filters at every 8th age while it
+// lasts, so runs then end at multiples of 8.
+constexpr int runLength = 64;
 
-    for (int i = 0; i < numSamples; ++i)
+// One run of at most runLength samples; returns false when the voice ended in it.
+// noiseGain scales the mid and side noise, fizzGain the fizz noise (the metal is not scaled), so
+// the noise keeps its loudness at every rate.
+bool renderRun (Voice& v, FilterBank& filters, Random48& rng, float sr, float noiseGain, float fizzGain,
+                const VoiceOutput& out, int offset, int n) noexcept
+{
+    auto& h = v.hat;
+    // The filters' inputs and outputs in frames of four: mid, side, fizz and an unused lane.
+    alignas (16) float in[4 * runLength], low[4 * runLength], high[4 * runLength];
+    alignas (16) float envelope[runLength], ramp[runLength], tone[runLength], grain[runLength], fizzEnv[runLength],
+        l0[runLength];
+
+    // The filters follow the attack tone every 8th sample until it has settled. With no attack
+    // tone the sweep factor is exactly 1, so the first design stands for the hit.
+    if ((v.age & 7) == 0 && (v.age == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
+    {
+        tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
+        filters.retuned (h);
+    }
+    if (h.toneEnv > 0.003f && h.attackTone != 0.0f)
+        n = std::min (n, 8 - (v.age & 7));
+
+    // The envelopes, up to the sample where the voice ends.
+    bool active = true;
+    int length = n;
+    for (int i = 0; i < n; ++i)
     {
         const int a = v.age;
         v.age = a + 1;
-
-        // The filters follow the attack tone every 8th sample until it has settled. With no
-        // attack tone the sweep factor is exactly 1, so the first design stands for the hit.
-        if ((a & 7) == 0 && (a == 0 || (h.toneEnv > 0.003f && h.attackTone != 0.0f)))
-            tuneFilters (h, std::exp2 (1.5f * h.attackTone * h.toneEnv), sr);
-
-        const float m = stepMetal (h);
-
-        const float x = rng.bipolar() * noiseGain;
-        const float y = rng.bipolar() * noiseGain;
-        const float midIn = x * (1.0f - h.metal) + 0.3f * h.metal * m;
-        const float bm = tickSvf (h.lowPassMid, tickSvf (h.highPassMid, midIn).high).low;
-        const float sideIn = (1.0f - 0.6f * h.metal) * y;
-        const float bs = tickSvf (h.lowPassSide, tickSvf (h.highPassSide, sideIn).high).low;
-
-        float envelope, ramp;
         if (a < v.attackSamples)
         {
-            envelope = (float) a / (float) v.attackSamples;
-            ramp = envelope;
+            envelope[i] = (float) a / (float) v.attackSamples;
+            ramp[i] = envelope[i];
         }
         else
         {
             v.env *= v.decayCoef;
-            envelope = v.env;
-            ramp = 1.0f;
+            envelope[i] = v.env;
+            ramp[i] = 1.0f;
         }
 
-        const float q = h.toneEnv;
-        h.toneEnv = q * h.toneEnvCoef;
+        tone[i] = h.toneEnv;
+        h.toneEnv = tone[i] * h.toneEnvCoef;
+        fizzEnv[i] = h.fizzEnv;
+        h.fizzEnv *= h.fizzCoef;
+        l0[i] = v.fade * v.level;
+        v.fade *= v.fadeCoef;
 
-        float fz = 0.0f;
+        if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
+        {
+            active = false;
+            length = i + 1;
+            break;
+        }
+    }
+
+    // The sources of those samples: metal, then the noise draws in their fixed order (mid,
+    // side, and with fizz on the grain target where one is due and the fizz noise).
+    alignas (16) float metal[runLength];
+    metalRun (h, metal, length);
+    for (int i = 0; i < length; ++i)
+    {
+        const float m = metal[i];
+        const float x = rng.bipolar() * noiseGain;
+        const float y = rng.bipolar() * noiseGain;
+        in[4 * i] = x * (1.0f - h.metal) + 0.3f * h.metal * m;
+        in[4 * i + 1] = (1.0f - 0.6f * h.metal) * y;
+        in[4 * i + 2] = 0.0f;
+        in[4 * i + 3] = 0.0f;
+
+        grain[i] = 0.0f;
         if (h.fizz > 0.0f)
         {
             // A new target at every age that is a multiple of the period, counted down
@@ -237,25 +414,48 @@ void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int
             }
             --h.grainCountdown;
             h.grainAmp = h.grainAmp + 0.25f * (h.grainTarget - h.grainAmp);
-            const float hz = tickSvf (h.fizzSvf, rng.bipolar() * fizzGain).high;
-            fz = hz * h.grainAmp * h.fizzEnv * h.fizz * 0.9f * ramp;
+            in[4 * i + 2] = rng.bipolar() * fizzGain;
+            grain[i] = h.grainAmp;
         }
-        h.fizzEnv *= h.fizzCoef;
+    }
 
+    filters.run (in, low, high, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const float fz = h.fizz > 0.0f ? high[4 * i + 2] * grain[i] * fizzEnv[i] * h.fizz * 0.9f * ramp[i] : 0.0f;
         // A positive attack tone also lifts the level, by up to 2.5 times at the hit.
-        const float g = (1.0f + 1.5f * std::max (h.attackTone, 0.0f) * q) * envelope * h.resoGain;
-        const float l0 = v.fade * v.level;
-        const float side = l0 * v.width * bs * g;
-        const float mid = (bm * g + fz) * l0;
-        out.add (i, mid, side, v.send);
-        v.fade *= v.fadeCoef;
+        const float g = (1.0f + 1.5f * std::max (h.attackTone, 0.0f) * tone[i]) * envelope[i] * h.resoGain;
+        const float side = l0[i] * v.width * low[4 * i + 1] * g;
+        const float mid = (low[4 * i] * g + fz) * l0[i];
+        out.add (offset + i, mid, side, v.send);
+    }
+    return active;
+}
+} // namespace
 
-        if (v.fade < 0.0001f || (a >= v.attackSamples && v.env < 0.0001f && h.fizzEnv * h.fizz < 0.0001f))
+void renderHat (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
+{
+    // A local copy of the voice: the output stores cannot alias it, so its state can stay in
+    // registers across the loop.
+    Voice v = voice;
+    const float sr = e.rate();
+    const float noiseGain = e.noiseGains().hat (v.hat.cutoff, v.hat.toneCutoff);
+    const float fizzGain = e.noiseGains().fizz;
+    FilterBank filters (v.hat);
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int before = v.age;
+        const bool active = renderRun (v, filters, e.random(), sr, noiseGain, fizzGain, out, offset,
+                                       std::min (runLength, numSamples - offset));
+        offset += v.age - before;
+        if (! active)
         {
             v.active = false;
             break;
         }
     }
+    filters.storeState (v.hat);
     voice = v;
 }
 

@@ -46,6 +46,13 @@ inline void setupOpenHat (Voice& v, const HitContext& hit) noexcept { setupHat (
 // oscillator order; then every phase moves on by its increment.
 float stepMetal (HatState& h) noexcept;
 
+// The filters of one run of n samples, in frames of four floats per sample: in holds mid, side
+// and fizz input (and an unused lane); mid goes through highPassMid then lowPassMid, side through
+// highPassSide then lowPassSide, fizz through fizzSvf. high receives the high-pass outputs of
+// the first stage (mid, side, fizz, 0), low the low-pass outputs of the second (mid, side, 0, 0).
+// Where the machine has vectors the five filters run side by side, bit for bit as tickSvf.
+void runFilters (HatState& h, const float* in, float* low, float* high, int n) noexcept;
+
 void renderHat (Voice& v, const VoiceContext& context, const VoiceOutput& out, int numSamples) noexcept;
 
 } // namespace thud

@@ -1,6 +1,9 @@
 #include "engine/KickVoice.h"
 
 #include "engine/Voice.h"
+#include "engine/FastMath.h"
+
+#include <algorithm>
 
 namespace thud
 {
@@ -47,89 +50,236 @@ void setupKick (Voice& v, const HitContext& e) noexcept
     k.pulseSamples = std::max (1, (int) (0.5f * sr / fc));   // half a period of the click
     designSvf (k.clickSvf, fc, sr, k.clickType == 2 ? 3.0f : 0.9f);
 
-    k.toneOn = p.kickTone < 19500.0f;
+    k.toneOn = p.kickTone < opensAt (ParamIndex::kickTone);
     designSvf (k.toneSvf, p.kickTone, sr, 0.707f);
 
     v.level = dbToGain (p.kickLevel) * 0.6f;
     v.send = p.kickSpace;
 }
 
+namespace
+{
+constexpr float twoPi = 6.28318530717958647692f;
+
+// A render call is done in runs of up to this many samples, step by step over the run: the
+// sweep and the saturator are computed two samples at a time, the recurrences (phase,
+// envelopes, click, filter) one at a time.
+constexpr int runLength = 64;
+
+// The sweep's constants in double precision: a relative frequency error adds up in the phase,
+// so the sweep follows its curve to better than 1e-10 rather than to a float's 1e-7 (the
+// division by the sweep length is done once per render call).
+struct Sweep
+{
+    double samples, inverseSamples, power, octaves, baseIncrement;
+
+    explicit Sweep (const KickState& k) noexcept
+        : samples (k.sweepSamples), inverseSamples (1.0 / samples), power (k.sweepPower),
+          octaves (k.sweepSemitones / 12.0), baseIncrement (k.baseIncrement)
+    {
+    }
+
+    // Phase increment at age a: 2^(p octaves) times the note's with p = (1 - a / samples)^power
+    // while a < samples, the note's own from then on.
+    double increment (int a) const noexcept
+    {
+        if ((double) a >= samples || octaves == 0.0)
+            return baseIncrement;
+        const double u = 1.0 - (double) a * inverseSamples;
+        const double p = fastmath::exp2Double (power * fastmath::log2Double (u));
+        return fastmath::exp2Double (p * octaves) * baseIncrement;
+    }
+
+    // The increments of ages firstAge to firstAge + n - 1.
+    void increments (int firstAge, int n, double* out) const noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        if (octaves != 0.0)
+        {
+            const __m128d power2 = _mm_set1_pd (power), octaves2 = _mm_set1_pd (octaves);
+            const __m128d base2 = _mm_set1_pd (baseIncrement), inverse2 = _mm_set1_pd (inverseSamples);
+            for (; i + 1 < n && (double) (firstAge + i + 1) < samples; i += 2)
+            {
+                const __m128d a = _mm_set_pd ((double) (firstAge + i + 1), (double) (firstAge + i));
+                const __m128d u = _mm_sub_pd (_mm_set1_pd (1.0), _mm_mul_pd (a, inverse2));
+                const __m128d p = fastmath::exp2Double2 (_mm_mul_pd (power2, fastmath::log2Double2 (u)),
+                                                         fastmath::exp2Coefficients8);
+                _mm_storeu_pd (out + i, _mm_mul_pd (fastmath::exp2Double2 (_mm_mul_pd (p, octaves2),
+                                                                           fastmath::exp2Coefficients8),
+                                                    base2));
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            out[i] = increment (firstAge + i);
+    }
+};
+
+#if defined(__SSE2__)
+// Two floats to and from the low lanes of a vector (through the integer forms, which may alias
+// any type).
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
+}
+
+inline void storePair (float* p, __m128 v) noexcept
+{
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (v));
+}
+#endif
+
+// The body's saturator: tanh of the drive input, scaled so that a full-scale sine peaks at
+// exactly 1 at any drive.
+void drive (const float* input, float norm, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128d x = _mm_cvtps_pd (loadPair (input + i));
+        // Rounded to float before the scaling, as the scalar form is.
+        storePair (out + i, _mm_mul_ps (_mm_cvtpd_ps (fastmath::tanhDouble2 (x)), _mm_set1_ps (norm)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastTanh (input[i]) * norm;
+}
+
+// The oscillator of phases t: sin (2 pi t).
+void oscillator (const float* phase, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128d y = _mm_cvtps_pd (_mm_mul_ps (_mm_set1_ps (twoPi), loadPair (phase + i)));
+        storePair (out + i, _mm_cvtpd_ps (fastmath::sinDouble2 (y)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastSin (twoPi * phase[i]);
+}
+
+// Body and sub envelopes: a linear rise over the attack, the hold at 1, then both decay.
+inline void envelopes (Voice& v, int a, int attackEnd, float& env, float& sub) noexcept
+{
+    if (a < v.attackSamples)
+        env = sub = (float) a / (float) v.attackSamples;
+    else if (a < attackEnd)
+        env = sub = 1.0f;
+    else
+    {
+        v.env *= v.decayCoef;
+        env = v.env;
+        v.kick.subEnv *= v.kick.subCoef;
+        sub = v.kick.subEnv;
+    }
+}
+
+// The click of sample age a. Runs (and draws noise) until its envelope has died, even at a
+// click level of 0, so that the noise sequence does not depend on the level.
+// The noise click is scaled by noiseGain, which keeps its loudness the same at every rate.
+inline float click (Voice& v, int a, Random48& random, float noiseGain) noexcept
+{
+    auto& k = v.kick;
+    if (k.clickEnv <= 0.0001f)
+        return 0.0f;
+    float c;
+    if (k.clickType == 1)
+    {
+        v.phase2 += k.clickIncrement;
+        c = fastSin (twoPi * (float) v.phase2);
+    }
+    else if (k.clickType == 2)
+        c = 3.0f * normalisedBandPass (k.clickSvf, a < k.pulseSamples ? 1.0f : 0.0f);
+    else
+        c = 2.0f * normalisedBandPass (k.clickSvf, random.bipolar() * noiseGain);
+    const float g = k.clickEnv;
+    k.clickEnv = g * k.clickCoef;
+    return c * k.clickLevel * 0.6f * g;
+}
+
+// The optional low-pass over the sum.
+inline float tone (KickState& k, float y) noexcept
+{
+    return k.toneOn ? tickSvf (k.toneSvf, y).low : y;
+}
+
+inline bool ended (const Voice& v, int a, int attackEnd) noexcept
+{
+    const auto& k = v.kick;
+    return v.fade < 0.0001f
+           || (a >= attackEnd && a >= v.attackSamples && v.env < 0.0001f
+               && (k.subLevel <= 0.0f || k.subEnv < 0.0001f) && k.clickEnv < 0.0001f);
+}
+
+// One run of at most runLength samples; returns false when the voice ended in it.
+bool renderRun (Voice& v, const Sweep& sweep, Random48& random, float noiseGain, const VoiceOutput& out, int offset,
+                int n) noexcept
+{
+    auto& k = v.kick;
+    const int attackEnd = v.attackSamples + v.holdSamples;
+    alignas (16) double increment[runLength];
+    alignas (16) float phase[runLength], punch[runLength], env[runLength], sub[runLength], clickOut[runLength],
+        gain[runLength], o[runLength], body[runLength];
+
+    sweep.increments (v.age, n, increment);
+
+    // The recurrences (phase, envelopes, punch, click, fade), up to the sample where the voice
+    // ends.
+    bool active = true;
+    int length = n;
+    for (int i = 0; i < n; ++i)
+    {
+        const int a = v.age;
+        v.age = a + 1;
+        v.phase1 += increment[i];
+        if (v.phase1 >= 1.0)
+            v.phase1 -= 1.0;
+        phase[i] = (float) v.phase1;
+        envelopes (v, a, attackEnd, env[i], sub[i]);
+        const float q = k.punchEnv;
+        k.punchEnv = q * k.punchCoef;
+        punch[i] = 1.0f + q * k.punch;
+        clickOut[i] = click (v, a, random, noiseGain);
+        const float f = v.fade;
+        v.fade = f * v.fadeCoef;
+        gain[i] = f * v.level;
+        if (ended (v, a, attackEnd))
+        {
+            active = false;
+            length = i + 1;
+            break;
+        }
+    }
+
+    // The body: the oscillator, pushed into the saturator harder while the punch lasts.
+    oscillator (phase, o, length);
+    for (int i = 0; i < length; ++i)
+        body[i] = punch[i] * o[i] * env[i] * k.driveGain;   // the saturator's input, in place
+    drive (body, k.driveNorm, body, length);
+
+    // The sum of sub, body and click, through the tone filter.
+    for (int i = 0; i < length; ++i)
+    {
+        const float y = tone (k, k.subLevel * 0.45f * o[i] * sub[i] + 0.75f * body[i] + clickOut[i]);
+        out.add (offset + i, gain[i] * y, 0.0f, v.send);
+    }
+    return active;
+}
+} // namespace
+
 void renderKick (Voice& voice, const VoiceContext& e, const VoiceOutput& out, int numSamples) noexcept
 {
     // A local copy of the voice: the output stores cannot alias it, so its state can stay in
     // registers across the loop.
     Voice v = voice;
-    auto& k = v.kick;
-    constexpr float twoPi = 6.28318530717958647692f;
-    const int attackEnd = v.attackSamples + v.holdSamples;
-
-    for (int i = 0; i < numSamples; ++i)
+    const Sweep sweep (v.kick);
+    for (int offset = 0; offset < numSamples; offset += runLength)
     {
-        const int a = v.age;
-        v.age = a + 1;
-
-        // The sweep costs a pow per sample only while it runs; afterwards the pitch is settled.
-        double increment = k.baseIncrement;
-        if ((float) a < k.sweepSamples)
-        {
-            const float pos = std::pow (1.0f - (float) a / k.sweepSamples, k.sweepPower);
-            increment = std::exp2 (pos * k.sweepSemitones / 12.0f) * k.baseIncrement;
-        }
-        v.phase1 += increment;
-        if (v.phase1 >= 1.0)
-            v.phase1 -= 1.0;
-
-        float env, sub;
-        if (a < v.attackSamples)
-            env = sub = (float) a / (float) v.attackSamples;
-        else if (a < attackEnd)
-            env = sub = 1.0f;
-        else
-        {
-            v.env *= v.decayCoef;
-            env = v.env;
-            k.subEnv *= k.subCoef;
-            sub = k.subEnv;
-        }
-
-        const float o = std::sin (twoPi * (float) v.phase1);
-        const float q = k.punchEnv;
-        k.punchEnv = q * k.punchCoef;
-        const float body = std::tanh ((1.0f + q * k.punch) * o * env * k.driveGain) * k.driveNorm;
-
-        float click = 0.0f;
-        if (k.clickEnv > 0.0001f)
-        {
-            if (k.clickType == 1)
-            {
-                v.phase2 += k.clickIncrement;
-                click = std::sin (twoPi * (float) v.phase2);
-            }
-            else if (k.clickType == 2)
-            {
-                const float x = a < k.pulseSamples ? 1.0f : 0.0f;
-                click = 3.0f * normalisedBandPass (k.clickSvf, x);
-            }
-            else
-            {
-                click = 2.0f * normalisedBandPass (k.clickSvf, e.random().bipolar() * e.noiseGains().kick);
-            }
-            const float g = k.clickEnv;
-            k.clickEnv = g * k.clickCoef;
-            click = click * k.clickLevel * 0.6f * g;
-        }
-
-        float y = k.subLevel * 0.45f * o * sub + 0.75f * body + click;
-        if (k.toneOn)
-            y = tickSvf (k.toneSvf, y).low;
-
-        const float f = v.fade;
-        v.fade = f * v.fadeCoef;
-        out.add (i, f * v.level * y, 0.0f, v.send);
-
-        const bool ended = a >= attackEnd && a >= v.attackSamples && v.env < 0.0001f
-                           && (k.subLevel <= 0.0f || k.subEnv < 0.0001f) && k.clickEnv < 0.0001f;
-        if (v.fade < 0.0001f || ended)
+        if (! renderRun (v, sweep, e.random(), e.noiseGains().kick, out, offset, std::min (runLength, numSamples - offset)))
         {
             v.active = false;
             break;

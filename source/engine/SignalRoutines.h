@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +39,19 @@ inline void designSvf (Svf& f, float cutoffHz, float sampleRate, float q) noexce
     const float maxHz = 0.45f * sampleRate;
     const float fc = cutoffHz < 10.0f ? 10.0f : (cutoffHz > maxHz ? maxHz : cutoffHz);
     const float g = std::tan (3.14159265358979f * fc / sampleRate);
+    f.k = 1.0f / q;
+    f.a1 = 1.0f / (1.0f + g * (g + f.k));
+    f.a2 = g * f.a1;
+    f.a3 = g * f.a2;
+}
+
+// designSvf with the cheaper tan, for filters retuned while they sound: the coefficients lie
+// within a float step of designSvf's.
+inline void designSvfQuick (Svf& f, float cutoffHz, float sampleRate, float q) noexcept
+{
+    const float maxHz = 0.45f * sampleRate;
+    const float fc = cutoffHz < 10.0f ? 10.0f : (cutoffHz > maxHz ? maxHz : cutoffHz);
+    const float g = fastTan (3.14159265358979f * fc / sampleRate);
     f.k = 1.0f / q;
     f.a1 = 1.0f / (1.0f + g * (g + f.k));
     f.a2 = g * f.a1;

@@ -383,6 +383,66 @@ TEST (HatVoice, MetalSumMatchesTheScalarSquares)
     EXPECT_GT (edgeHits, 5000);   // the corrections were really exercised
 }
 
+// The five filters run as vector lanes must give, bit for bit, what the five scalar filters give
+// one after another: mid through both mid filters, side through both side filters, fizz through
+// its high-pass, states included. Coefficients are designed over the hats' whole range of
+// frequencies and resonances (the pairs share them, as the voice's tuning has it), states and
+// inputs are random and runs of every length up to 64 are taken.
+TEST (HatVoice, FilterLanesMatchTheScalarFiltersBitForBit)
+{
+    Random48 rng;
+    rng.state = 4321;
+    auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const float sr = trial % 3 == 0 ? 44100.0f : (trial % 3 == 1 ? 48000.0f : 96000.0f);
+        HatState h {};
+        designSvf (h.highPassMid, 200.0f + 21000.0f * rng.unit(), sr, 0.6f + 7.4f * rng.unit());
+        designSvf (h.lowPassMid, 500.0f + 21000.0f * rng.unit(), sr, 0.707f);
+        designSvf (h.fizzSvf, 9000.0f, sr, 0.707f);
+        h.highPassSide = h.highPassMid;
+        h.lowPassSide = h.lowPassMid;
+        for (Svf* f : { &h.highPassMid, &h.highPassSide, &h.lowPassMid, &h.lowPassSide, &h.fizzSvf })
+        {
+            f->ic1 = 2.0f * rng.bipolar();
+            f->ic2 = 2.0f * rng.bipolar();
+        }
+        HatState scalar = h;
+
+        const int n = 1 + trial % 64;
+        alignas (16) float in[4 * 64], low[4 * 64], high[4 * 64];
+        for (int i = 0; i < n; ++i)
+        {
+            in[4 * i] = rng.bipolar();
+            in[4 * i + 1] = rng.bipolar();
+            in[4 * i + 2] = trial % 5 == 0 ? 0.0f : rng.bipolar();
+            in[4 * i + 3] = 0.0f;
+        }
+        runFilters (h, in, low, high, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float highMid = tickSvf (scalar.highPassMid, in[4 * i]).high;
+            const float bm = tickSvf (scalar.lowPassMid, highMid).low;
+            const float highSide = tickSvf (scalar.highPassSide, in[4 * i + 1]).high;
+            const float bs = tickSvf (scalar.lowPassSide, highSide).low;
+            const float hz = tickSvf (scalar.fizzSvf, in[4 * i + 2]).high;
+            ASSERT_TRUE (sameBits (low[4 * i], bm)) << "trial " << trial << " sample " << i;
+            ASSERT_TRUE (sameBits (low[4 * i + 1], bs)) << "trial " << trial << " sample " << i;
+            ASSERT_TRUE (sameBits (high[4 * i], highMid)) << "trial " << trial << " sample " << i;
+            ASSERT_TRUE (sameBits (high[4 * i + 1], highSide)) << "trial " << trial << " sample " << i;
+            ASSERT_TRUE (sameBits (high[4 * i + 2], hz)) << "trial " << trial << " sample " << i;
+        }
+        const std::pair<const Svf*, const Svf*> pairs[] = { { &h.highPassMid, &scalar.highPassMid },
+                                                            { &h.highPassSide, &scalar.highPassSide },
+                                                            { &h.lowPassMid, &scalar.lowPassMid },
+                                                            { &h.lowPassSide, &scalar.lowPassSide },
+                                                            { &h.fizzSvf, &scalar.fizzSvf } };
+        for (const auto& [got, want] : pairs)
+            ASSERT_EQ (std::memcmp (got, want, sizeof (Svf)), 0) << "trial " << trial;
+    }
+}
+
 struct ChokeCase
 {
     bool choke;

@@ -1,5 +1,6 @@
 // The kick voice, checked against what its formulas say it must do.
 #include "EngineTestSupport.h"
+#include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,9 @@ TEST (KickSweep, StartsSweepSemitonesAboveTheNote)
     EXPECT_EQ (e->voice (1).kick.sweepPower, 10.0f);
 }
 
-// kickTone below 19500 Hz runs the low-pass, 19500 and above leaves the sum as it is.
-TEST (KickTone, FiltersBelowNineteenFiveHundred)
+// The low-pass runs wherever the knob shows a frequency and is bypassed where it shows "Open"
+// (19999 Hz and up): 19998 reads "20.0 kHz" and still filters.
+TEST (KickTone, FiltersWhereverTheKnobShowsAFrequency)
 {
     auto render = [] (float toneHz) {
         auto s = enginetest::steadySnapshot();
@@ -93,8 +95,8 @@ TEST (KickTone, FiltersBelowNineteenFiveHundred)
         return std::make_pair (toneOn, enginetest::renderLeft (*e, 4800));
     };
     const auto open = render (20000.0f);
-    const auto edge = render (19500.0f);
-    const auto filtered = render (19499.0f);
+    const auto edge = render (19999.0f);
+    const auto filtered = render (19998.0f);
     const auto dark = render (200.0f);
     EXPECT_FALSE (open.first);
     EXPECT_FALSE (edge.first);
@@ -157,7 +159,8 @@ TEST (KickPulse, ClickIsAddedFromTheFirstSample)
 
 // The click is scaled as c x clickLevel x 0.6 x g, in that order. On the first sample of a kick
 // with an attack the body and sub are exactly 0 and g is 1, so the output is level x that click
-// alone; the tick click is a plain sine of the first phase step. Many levels and tones are run,
+// alone; the tick click is a plain sine of the first phase step (the voice's sine, whose distance
+// from the library's is bounded in FastMathTest). Many levels and tones are run,
 // among them ones where scaling by (clickLevel x 0.6) first would round differently.
 TEST (KickClick, FirstSampleIsTheClickScaledInOrder)
 {
@@ -177,7 +180,7 @@ TEST (KickClick, FirstSampleIsTheClickScaledInOrder)
             const auto out = enginetest::renderLeft (*e, 1);
 
             const double phase = 0.0 + (double) (tone / 48000.0f);
-            const float c = std::sin (twoPi * (float) phase);
+            const float c = thud::fastSin (twoPi * (float) phase);
             const float expected = 1.0f * level * (c * s.kickClick * 0.6f * 1.0f);
             if (c * s.kickClick * 0.6f != c * (s.kickClick * 0.6f))
                 ++orderMatters;
