@@ -1,5 +1,10 @@
 #include "engine/DrumEngine.h"
 
+#include "engine/ClapVoice.h"
+#include "engine/HatVoice.h"
+#include "engine/KickVoice.h"
+#include "engine/SnareVoice.h"
+
 #include <algorithm>
 #include <iterator>
 

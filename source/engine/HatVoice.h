@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SignalRoutines.h"
+#include "engine/HatState.h"
 
 namespace thud
 {
@@ -14,28 +14,6 @@ struct HitContext;
 // frequencies, through a resonant high-pass and a low-pass that an attack tone sweeps for the
 // first few tens of milliseconds; a noise-only twin of the filter pair forms the sides, and an
 // optional fizz of grainy high-passed noise outlasts the body.
-struct HatState
-{
-    static constexpr int numOscillators = 6;
-
-    double oscPhases[numOscillators];       // cycles
-    float oscIncrements[numOscillators];    // cycles per sample
-    float metal;                            // 0 noise only, 1 squares only in the middle
-    float fizz;
-    float fizzEnv, fizzCoef;
-    float grainAmp, grainTarget;            // smoothed grain amplitude and its current target
-    int grainPeriod;                        // samples between grain targets
-    int grainCountdown;                     // samples until the next target (0: at this one)
-    float toneEnv, toneEnvCoef;
-    float attackTone;                       // -1 closes, +1 opens the filters at the hit
-    float cutoff;                           // high-pass Hz before the sweep
-    float resonanceQ;                       // 0.6 to 8
-    float toneCutoff;                       // low-pass Hz before the sweep
-    float resoGain;                         // keeps a resonant hat from getting louder
-    Svf highPassMid, highPassSide, lowPassMid, lowPassSide;
-    Svf fizzSvf;
-};
-
 void setupHat (Voice& v, const HitContext& hit, bool open) noexcept;
 
 // The closed and the open hat share one setup; these are its two entries.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/ClapVoice.h"
-#include "engine/HatVoice.h"
-#include "engine/KickVoice.h"
+#include "engine/ClapState.h"
+#include "engine/HatState.h"
+#include "engine/KickState.h"
 #include "engine/NoiseGain.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/SignalRoutines.h"
-#include "engine/SnareVoice.h"
+#include "engine/SnareState.h"
 
 #include <cstring>
 #include <type_traits>

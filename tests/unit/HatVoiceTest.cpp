@@ -1,5 +1,6 @@
 // Closed and open hats: start phases, generator use, filter settings and sweep, fizz, chokes.
 #include "engine/DrumEngine.h"
+#include "engine/HatVoice.h"
 
 #include <gtest/gtest.h>
 
