@@ -1,6 +1,6 @@
-// The editor's size as a host meets it: the built bundle loaded through VST3 hosting, its editor
-// in a real X window. A size the host's window takes is saved with the plug-in's state and
-// comes back in a new instance; a host display scale factor of 2 doubles the window.
+// The editor's size as a host meets it: the built bundles loaded through VST3 and LV2 hosting,
+// the editor in a real X window. A size the host's window takes is saved with the plug-in's
+// state and comes back in a new instance; a host display scale factor of 2 doubles the window.
 #include "support/DisplayLock.h"
 #include "HostedPlugin.h"
 #include "TestSupport.h"
@@ -38,7 +38,13 @@ struct Shown
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-TEST (HostedEditorScale, TheSizeTravelsWithTheStateIntoANewInstance)
+using thudtest::Format;
+
+class HostedEditorScaleBothFormats : public ::testing::TestWithParam<Format>
+{
+};
+
+TEST_P (HostedEditorScaleBothFormats, TheSizeTravelsWithTheStateIntoANewInstance)
 {
     if (! thudtest::hasDisplay())
         GTEST_SKIP() << "needs an X display";
@@ -47,7 +53,7 @@ TEST (HostedEditorScale, TheSizeTravelsWithTheStateIntoANewInstance)
 
     juce::MemoryBlock state;
     {
-        thudtest::HostedPlugin plugin;
+        thudtest::HostedPlugin plugin (GetParam());
         ASSERT_TRUE (plugin) << plugin.error;
         plugin->prepareToPlay (48000.0, 512);
         Shown shown (*plugin);
@@ -63,10 +69,14 @@ TEST (HostedEditorScale, TheSizeTravelsWithTheStateIntoANewInstance)
     // The user's default is the last size chosen, too; it must not decide the next check.
     userDefault().deleteFile();
 
-    thudtest::HostedPlugin second;
+    thudtest::HostedPlugin second (GetParam());
     ASSERT_TRUE (second) << second.error;
     second->prepareToPlay (48000.0, 512);
     second->setStateInformation (state.getData(), (int) state.getSize());
+    // An LV2 host hands a restored state to the plug-in with its next block.
+    juce::AudioBuffer<float> buffer (second->getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    second->processBlock (buffer, midi);
     Shown reopened (*second);
     ASSERT_NE (reopened.editor, nullptr);
     EXPECT_EQ (reopened.editor->getWidth(), 1650);
@@ -74,14 +84,14 @@ TEST (HostedEditorScale, TheSizeTravelsWithTheStateIntoANewInstance)
     userDefault().deleteFile();
 }
 
-TEST (HostedEditorScale, ANewInstanceOpensAtTheUsersLastSize)
+TEST_P (HostedEditorScaleBothFormats, ANewInstanceOpensAtTheUsersLastSize)
 {
     if (! thudtest::hasDisplay())
         GTEST_SKIP() << "needs an X display";
     const thudtest::DisplayLock lock;
     userDefault().deleteFile();
     {
-        thudtest::HostedPlugin plugin;
+        thudtest::HostedPlugin plugin (GetParam());
         ASSERT_TRUE (plugin) << plugin.error;
         Shown shown (*plugin);
         ASSERT_NE (shown.editor, nullptr);
@@ -90,13 +100,16 @@ TEST (HostedEditorScale, ANewInstanceOpensAtTheUsersLastSize)
     }
     EXPECT_TRUE (userDefault().existsAsFile());
 
-    thudtest::HostedPlugin fresh;
+    thudtest::HostedPlugin fresh (GetParam());
     ASSERT_TRUE (fresh) << fresh.error;
     Shown shown (*fresh);
     ASSERT_NE (shown.editor, nullptr);
     EXPECT_EQ (shown.editor->getWidth(), 1375);
     userDefault().deleteFile();
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditorScaleBothFormats, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (thudtest::formatName (info.param)); });
 
 TEST (HostedEditorScale, AHostScaleFactorOfTwoDoublesTheWindow)
 {
