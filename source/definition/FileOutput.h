@@ -70,6 +70,22 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ReplacingFile)
 };
 
+// A stream that passes everything on to another one it does not own: for writers that own and
+// delete the stream they are given (the framework's audio writers), while the checked stream
+// of the temporary file stays with its ReplacingFile.
+class ForwardingStream final : public juce::OutputStream
+{
+public:
+    explicit ForwardingStream (juce::OutputStream& target) : to (target) {}
+    void flush() override { to.flush(); }
+    bool setPosition (juce::int64 p) override { return to.setPosition (p); }
+    juce::int64 getPosition() override { return to.getPosition(); }
+    bool write (const void* data, size_t bytes) override { return to.write (data, bytes); }
+
+private:
+    juce::OutputStream& to;
+};
+
 // Writes a whole file from `write`, which returns false when it could not produce its content.
 // True when the file is in place; otherwise `error` says why and the old file is untouched.
 bool replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,

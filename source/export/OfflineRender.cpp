@@ -62,23 +62,12 @@ bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, d
 
 bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file, double sampleRate, juce::String& error)
 {
-    // The framework's writer owns and deletes the stream it is given; the checked stream of the
-    // temporary file stays with the ReplacingFile, so it hands the writer a stand-in.
-    struct Forward final : juce::OutputStream
-    {
-        explicit Forward (juce::OutputStream& s) : to (s) {}
-        void flush() override { to.flush(); }
-        bool setPosition (juce::int64 p) override { return to.setPosition (p); }
-        juce::int64 getPosition() override { return to.getPosition(); }
-        bool write (const void* data, size_t bytes) override { return to.write (data, bytes); }
-        juce::OutputStream& to;
-    };
 
     return replaceFile (
         file,
         [&] (juce::OutputStream& out)
         {
-            auto forward = std::make_unique<Forward> (out);
+            auto forward = std::make_unique<ForwardingStream> (out);
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
                 wav.createWriterFor (forward.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));

@@ -200,18 +200,7 @@ struct OutputFile
             return Problem::make (exitBadOutput, "output cannot be written: " + path);
         slot = interrupted::remember (file->temporaryFile());
 
-        // The writer owns and deletes the stream it is given; the checked stream stays with the
-        // ReplacingFile.
-        struct Forward final : juce::OutputStream
-        {
-            explicit Forward (juce::OutputStream& s) : to (s) {}
-            void flush() override { to.flush(); }
-            bool setPosition (juce::int64 p) override { return to.setPosition (p); }
-            juce::int64 getPosition() override { return to.getPosition(); }
-            bool write (const void* data, size_t bytes) override { return to.write (data, bytes); }
-            juce::OutputStream& to;
-        };
-        auto stream = std::make_unique<Forward> (file->stream());
+        auto stream = std::make_unique<thud::ForwardingStream> (file->stream());
         juce::WavAudioFormat wav;
         writer.reset (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
         if (writer == nullptr)
