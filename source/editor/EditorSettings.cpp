@@ -1,6 +1,7 @@
 #include "editor/EditorSettings.h"
 
-#include "definition/KitDescription.h"
+#include "definition/ProductInfo.h"
+
 
 namespace thud::editorSettings
 {
@@ -11,10 +12,7 @@ const juce::Identifier rootType ("EDITOR"), scaleAttr ("scale");
 
 juce::File file()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quillmoor")
-        .getChildFile (kitDescription().productName)
-        .getChildFile ("Editor.xml");
+    return product::userDataFolder().getChildFile ("Editor.xml");
 }
 
 int loadDefaultPercent()

@@ -1,5 +1,6 @@
 #include "editor/KitEditor.h"
 
+#include "definition/ProductInfo.h"
 #include "editor/EditorSettings.h"
 #include "editor/NotesPopup.h"
 #include "editor/NoteTexts.h"
@@ -102,7 +103,8 @@ KitEditor::KitEditor (KitProcessor& p) : juce::AudioProcessorEditor (p), kit (p)
 
     dragTile = std::make_unique<DragTile> ([this] { return makeDragFile(); },
                                            [this] { exports->prepareDragRender (selectedSound); });
-    dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/Quillmoor/"
+    dragTile->setTooltip ("Drag the selected " + word + " out of here and drop it on your DAW (it's saved to Documents/"
+                          + juce::String (product::vendorName) + "/"
                           + description.productName + "/Exports)");
     content.addAndMakeVisible (*dragTile);
 
@@ -226,7 +228,7 @@ void KitEditor::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (palette::textDim));
     g.setFont (juce::Font (11.0f));
-    g.drawText ("Quillmoor", l.maker, juce::Justification::centredRight, true);
+    g.drawText (product::vendorName, l.maker, juce::Justification::centredRight, true);
 
     if (! l.separator.isEmpty())
     {
