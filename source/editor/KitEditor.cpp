@@ -286,7 +286,7 @@ void KitEditor::timerCallback()
         return value != nullptr && value->load() > 0.5f;
     };
 
-    bool anyOwnOut = isOn ("reverbOwnOut");
+    bool anyOwnOut = isOn (spec (ParamIndex::reverbOwnOut).id);
     for (int i = 0; i < pads.size(); ++i)
     {
         auto& pad = *pads[i];

@@ -10,7 +10,7 @@ std::vector<LivingTarget> entries (const KitDescription& description)
     std::vector<LivingTarget> rows;
     for (const auto& sound : description.sounds)
         rows.push_back ({ sound.ownOutId, sound.name });
-    rows.push_back ({ "reverbOwnOut", "Reverb" });
+    rows.push_back ({ spec (ParamIndex::reverbOwnOut).id, "Reverb" });
     return rows;
 }
 

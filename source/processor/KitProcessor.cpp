@@ -82,13 +82,13 @@ KitProcessor::KitProcessor()
 
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = parameters.getRawParameterValue (parameterSpecs()[i].id);
-    outputParam = parameters.getRawParameterValue ("output");
+    outputParam = parameters.getRawParameterValue (spec (ParamIndex::output).id);
     for (size_t i = 0; i < description->sounds.size(); ++i)
     {
         muteParams[i] = parameters.getRawParameterValue (description->sounds[i].muteId);
         ownOutParams[i] = parameters.getRawParameterValue (description->sounds[i].ownOutId);
     }
-    ownOutParams[(size_t) reverbOutputIndex] = parameters.getRawParameterValue ("reverbOwnOut");
+    ownOutParams[(size_t) reverbOutputIndex] = parameters.getRawParameterValue (spec (ParamIndex::reverbOwnOut).id);
 
     presets.installFactoryPresets (description->factoryPresets, description->factoryVersion);
 
