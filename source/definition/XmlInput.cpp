@@ -63,6 +63,13 @@ XmlRefusal scanOutsideXml (const char* text, size_t bytes, const XmlLimits& limi
         if ((p = skipPast (p + 5, end, "?>")) == nullptr)
             return XmlRefusal::malformed;
 
+    // The framework's parser loops for ever on a processing instruction followed by text inside
+    // an element, and on broken input it reads quotes, comments and sections otherwise than this
+    // scan does. None of our files or blocks holds "<?" anywhere after the declaration (a
+    // written value has its '<' escaped), so wherever it stands it refuses the input.
+    if (skipPast (p, end, "<?") != nullptr)
+        return XmlRefusal::instruction;
+
     int elements = 0, depth = 0;
     while (p < end)
     {

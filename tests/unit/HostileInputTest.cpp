@@ -95,6 +95,12 @@ const HostileCase hostileCases[] = {
     // The framework's parser loops for ever on this shape.
     { "InstructionThenText", [] (const std::string& root, const std::string&) {
          return "<" + root + "><?x y?>text</" + root + ">"; } },
+    // Found by the note-layout fuzzer (kept in its corpus): broken attributes around a quoted
+    // "<?xml ...?>" made the framework's parser read an instruction where a scan that follows
+    // the quotes sees a value; the parser then never returned. A layout file of its own.
+    { "InstructionInsideBrokenAttributes", [] (const std::string&, const std::string&) {
+         return juce::File (THUDWORK_SOURCE_DIR "/tests/fuzz/corpus/notes/regression-instruction-in-broken-attributes.xml")
+             .loadFileAsString().toStdString(); } },
     { "InstructionThenTextAfterDeclaration", [] (const std::string& root, const std::string& child) {
          return declaration + ("<" + root + "><" + child + " id=\"kickTune\" value=\"40\"/><?x y?>text</" + root + ">"); } },
     // 100,000 attributes on the root, about 1 MB.
@@ -384,6 +390,8 @@ TEST (XmlScan, OrdinaryDecorationsAreNotCountedAsStructure)
     EXPECT_EQ (scan ("<a x=\"open/>"), R::malformed);
     EXPECT_EQ (scan ("</a>"), R::malformed);
     EXPECT_EQ (scan ("<a><?pi?></a>"), R::instruction);
+    EXPECT_EQ (scan ("<a b=\"<?pi?>\"/>"), R::instruction);        // inside a value too
+    EXPECT_EQ (scan ("<a><!-- <?pi?> --></a>"), R::instruction);     // and inside a comment
     EXPECT_EQ (scan ("<?xml version=\"1.0\"?><a/>"), R::none);
     EXPECT_EQ (scan ("\xEF\xBB\xBF <?xml version=\"1.0\"?><a/>"), R::none);
     EXPECT_EQ (scan ("<!DOCTYPE a><a/>"), R::documentType);
