@@ -44,5 +44,7 @@ for side in before after; do
     HOME="$work/home-$side" XDG_CONFIG_HOME="$work/home-$side/.config" XDG_DATA_HOME="$work/home-$side/.local/share" \
         "$tree/build-check/tools/render-check/thudwork-render-check" "$work/$side.dump" >/dev/null
 done
-echo "before: $(git rev-parse --short "$before")  after: ${after:+$(git rev-parse --short "$after")}${after:-working tree}"
+after_name="the working tree"
+[ -n "$after" ] && after_name=$(git rev-parse --short "$after")
+echo "before: $(git rev-parse --short "$before")  after: $after_name"
 "$after_tree/build-check/tools/render-check/thudwork-render-check" --compare "$work/before.dump" "$work/after.dump"
