@@ -12,16 +12,6 @@
 
 namespace
 {
-
-// The catalogue's choice names as the list a host shows.
-template <typename Names>
-juce::StringArray choiceTexts (const Names& names)
-{
-    juce::StringArray texts;
-    for (const char* name : names)
-        texts.add (name);
-    return texts;
-}
 using thudtest::Format;
 using thudtest::HostedPlugin;
 
@@ -307,7 +297,7 @@ TEST_P (Hosted, EveryChoicePickedByItsTextIsTheChoiceItNames)
         ASSERT_NE (p, nullptr) << id;
         ASSERT_NE (own, nullptr) << id;
         const auto& s = specOf (id);
-        const juce::StringArray texts = juce::String (id) == "kickClickType" ? choiceTexts (thud::kickClickTypeNames) : choiceTexts (thud::snareTypeNames);
+        const juce::StringArray texts = thud::choiceTexts (s);
         ASSERT_EQ (texts.size(), (int) s.maximum + 1);
         // The list the host shows: an LV2 host reads the labelled values from the metadata; a
         // VST3 host asks for the text at each of the parameter's steps.

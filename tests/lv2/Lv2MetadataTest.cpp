@@ -16,16 +16,6 @@
 
 namespace
 {
-
-// The catalogue's choice names as the list a host shows.
-template <typename Names>
-juce::StringArray choiceTexts (const Names& names)
-{
-    juce::StringArray texts;
-    for (const char* name : names)
-        texts.add (name);
-    return texts;
-}
 const juce::File bundle (THUDWORK_LV2_BUNDLE_PATH);
 const std::string pluginUri = THUDWORK_LV2_URI;
 
@@ -152,8 +142,7 @@ TEST_F (Lv2Metadata, EveryParameterAgreesWithTheCatalogue)
             continue;
         }
         const juce::StringArray choices = s.kind == thud::ParamKind::toggle ? juce::StringArray { "Off", "On" }
-                                        : juce::String (s.id) == "kickClickType" ? choiceTexts (thud::kickClickTypeNames)
-                                                                                  : choiceTexts (thud::snareTypeNames);
+                                        : thud::choiceTexts (s);
         ASSERT_EQ (byValue.size(), (size_t) choices.size());
         for (int c = 0; c < choices.size(); ++c)
         {
