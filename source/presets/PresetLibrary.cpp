@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 #include "definition/FileOutput.h"
+#include "definition/ParameterCatalogue.h"
 #include "definition/ProductInfo.h"
 #include "definition/XmlInput.h"
 
@@ -228,6 +229,26 @@ void PresetLibrary::replaceParameterState (juce::ValueTree tree)
     }
 
     parameters.replaceState (result);   // under the parameter tree's lock
+    publishReplacedValues();
+}
+
+// The framework's tree passes over a parameter whose new value equals the value it last took
+// from that parameter. A switch that a host set to 0.3 reads as off, so restoring a project or
+// loading a preset with it off would leave it reporting 0.3, and the host would show that
+// number. Every parameter is therefore given exactly the normalised form of what it now holds
+// (a switch 0 or 1), whatever it reported before.
+void PresetLibrary::publishReplacedValues()
+{
+    for (const auto& spec : parameterSpecs())
+    {
+        auto* parameter = parameters.getParameter (spec.id);
+        const auto* value = parameters.getRawParameterValue (spec.id);
+        if (parameter == nullptr || value == nullptr)
+            continue;
+        const float replaced = parameter->convertTo0to1 (value->load());
+        if (parameter->getValue() != replaced)
+            parameter->setValueNotifyingHost (replaced);
+    }
 }
 
 bool PresetLibrary::loadPreset (const juce::String& key)

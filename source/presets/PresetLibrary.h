@@ -73,6 +73,7 @@ public:
 
 private:
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file) const;
+    void publishReplacedValues();
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::Identifier stateType;   // the tree's root type, fixed at creation

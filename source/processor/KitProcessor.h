@@ -97,9 +97,6 @@ private:
     void playMidi (const juce::MidiBuffer& midi, BlockRender& render) noexcept;
     void applyOutputStage (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Gives every parameter the host-side value of what its tree now holds (see PluginState.cpp).
-    void publishRestoredValues();
-
     const KitDescription* description;
     NoteMap noteMap;
     juce::AudioProcessorValueTreeState parameters;

@@ -85,23 +85,6 @@ void KitProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.removeChild (i, nullptr);
 
     presets.replaceParameterState (tree);
-    publishRestoredValues();
-}
-
-// The framework's tree passes over a parameter whose restored value equals the value it last
-// took from that parameter. A switch that a host set to 0.3 reads as off, so restoring an off
-// would leave it reporting 0.3, and the host would show that number for the reloaded project.
-// Every parameter is therefore given exactly the normalised form of what it now holds (a switch
-// 0 or 1), whatever it reported before.
-void KitProcessor::publishRestoredValues()
-{
-    for (size_t i = 0; i < parameterValues.size(); ++i)
-    {
-        auto* parameter = parameters.getParameter (parameterSpecs()[i].id);
-        const float restored = parameter->convertTo0to1 (parameterValues[i]->load());
-        if (parameter->getValue() != restored)
-            parameter->setValueNotifyingHost (restored);
-    }
 }
 
 } // namespace thud

@@ -515,4 +515,34 @@ TEST (StateRestore, RandomProjectsInRandomOrderReportExactlyTheirValues)
         expectReportsRestoredValues (p, *documents[which]);
     }
 }
+
+// A preset load goes through the same replacement as a restore: a switch the host left at 0.3
+// must report the preset's 0 or 1, not the 0.3 it held.
+TEST (PresetLoad, ReportsExactlyThePresetsValues)
+{
+    juce::Random random (977);
+    KitProcessor author;
+    for (const auto& s : thud::parameterSpecs())
+    {
+        auto* param = author.getParameters().getParameter (s.id);
+        param->setValueNotifyingHost (s.kind == thud::ParamKind::toggle ? (float) random.nextInt (2) : random.nextFloat());
+    }
+    ASSERT_TRUE (author.getPresetLibrary().savePreset ("Exact/Mixed").wasOk());
+    const auto file = author.getPresetLibrary().fileForKey ("Exact/Mixed");
+    const auto saved = juce::parseXML (file);
+    ASSERT_NE (saved, nullptr);
+
+    KitProcessor p;
+    for (const float between : { 0.3f, 0.7f })
+    {
+        for (const auto& s : thud::parameterSpecs())
+        {
+            auto* param = p.getParameters().getParameter (s.id);
+            param->setValueNotifyingHost (s.kind == thud::ParamKind::toggle ? between : random.nextFloat());
+        }
+        ASSERT_TRUE (p.getPresetLibrary().loadPreset ("Exact/Mixed"));
+        SCOPED_TRACE ("switches left at " + std::to_string (between));
+        expectReportsRestoredValues (p, *saved);
+    }
+}
 } // namespace
