@@ -19,17 +19,9 @@ using popuptest::pumpUntil;
 
 namespace
 {
+using popuptest::topDesktopComponent;
 constexpr int percents[] = { 75, 100, 150, 200 };
 
-template <typename T>
-T* topDesktopComponent (const std::function<bool (juce::Component&)>& match = {})
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = dynamic_cast<T*> (desktop.getComponent (i)); c != nullptr && (! match || match (*c)))
-            return c;
-    return nullptr;
-}
 
 double meanDifference (const juce::Image& a, const juce::Image& b)
 {

@@ -72,6 +72,32 @@ inline std::string testName (const juce::String& text, size_t index)
     return (out + "_" + juce::String ((int) index)).toStdString();
 }
 
+// The modal dialog on top (a preset dialog), or nullptr.
+inline juce::AlertWindow* openDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
+// A direct child button of `parent` with this text, or nullptr.
+inline juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+// The topmost window of type T on the desktop that `match` accepts (any, without it).
+template <typename T>
+T* topDesktopComponent (const std::function<bool (juce::Component&)>& match = {})
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = dynamic_cast<T*> (desktop.getComponent (i)); c != nullptr && (! match || match (*c)))
+            return c;
+    return nullptr;
+}
+
 } // namespace popuptest
 
 // Skips without a display; otherwise holds the display lock until the end of the scope.

@@ -12,21 +12,11 @@
 using namespace thud;
 using popuptest::pump;
 using popuptest::pumpUntil;
+using popuptest::openDialog;
+using popuptest::findButton;
 
 namespace
 {
-juce::AlertWindow* openDialog()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
-
-juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
-            return b;
-    return nullptr;
-}
 
 struct MenuEntry
 {

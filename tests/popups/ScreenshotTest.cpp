@@ -19,15 +19,7 @@ using popuptest::pumpUntil;
 
 namespace
 {
-template <typename T>
-T* topDesktopComponent (const std::function<bool (juce::Component&)>& match = {})
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = dynamic_cast<T*> (desktop.getComponent (i)); c != nullptr && (! match || match (*c)))
-            return c;
-    return nullptr;
-}
+using popuptest::topDesktopComponent;
 
 int distinctColours (const juce::Image& image)
 {
